@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the native tree (core, tests, tools; ASan + UBSan) and the Windows tree (mingw-w64).
+# Usage: scripts/build.sh [native|mingw|native-release|all]   (default: native and mingw)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --check >/dev/null || scripts/setup.sh
+
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -- -j"$(nproc)"
+}
+
+case "${1:-default}" in
+  default) build native; build mingw ;;
+  all) build native; build mingw; build native-release ;;
+  *) build "$1" ;;
+esac

@@ -1,0 +1,16 @@
+#pragma once
+// The main window's flags that keep the engine's passes apart. UI thread only.
+
+namespace quillon {
+
+struct TWindowFlags {
+    bool FBlockRefresher = false;       // mouse over the grid or its menu open: no refresh
+    bool FApplicationCloses = false;
+    bool FOptimizationBusy = false;     // a run, priority pass or shrink is in progress
+    bool FOptimizeTimerFired = true;    // false from a run until the after-optimisation timer
+    bool FRefreshingInProgess = false;
+    // false after every change of the table, lists, profile or mode: re-apply priorities
+    bool FFirstOptimizationAfterStartDone = false;
+};
+
+}  // namespace quillon

@@ -1,0 +1,19 @@
+#pragma once
+// Whole-file reads and writes with UTF-8 paths (UTF-16 paths on Windows).
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+std::filesystem::path PathFromUtf8(std::string_view utf8);
+
+// Reads at most `maxBytes`; false when the file cannot be read or is larger.
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes);
+// Writes to a temporary file beside the target and renames it, so a failed write never leaves
+// a half-written file behind.
+bool WriteWholeFile(const std::string& path, std::string_view bytes);
+
+}  // namespace quillon
