@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --check >/dev/null || scripts/setup.sh
 
+# QUILLON_BUILD_ROOT (default build/) lets several work trees or people build side by side.
+BUILD_ROOT="${QUILLON_BUILD_ROOT:-build}"
 build() {
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -- -j"$(nproc)"
+  cmake --preset "$1" -B "$BUILD_ROOT/$1" >/dev/null
+  cmake --build "$BUILD_ROOT/$1" -- -j"$(nproc)"
 }
 
 case "${1:-default}" in

@@ -26,12 +26,12 @@ fi
 wine_env_prefix
 
 if [ -n "$screenshot" ]; then
-  wine build/mingw/Quillon.exe &
+  wine ${QUILLON_BUILD_ROOT:-build}/mingw/Quillon.exe &
   app=$!
   sleep "$wait_seconds"
   import -window root "$screenshot"
   echo "screenshot: $screenshot"
   kill "$app" 2>/dev/null || true
 else
-  wine build/mingw/Quillon.exe
+  wine ${QUILLON_BUILD_ROOT:-build}/mingw/Quillon.exe
 fi

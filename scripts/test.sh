@@ -7,6 +7,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
 
 scripts/build.sh || { echo "build failed"; exit 1; }
+B="${QUILLON_BUILD_ROOT:-build}"
 
 source scripts/wine-env.sh
 trap wine_env_stop EXIT
@@ -14,7 +15,7 @@ trap wine_env_stop EXIT
 passed=0
 failed=0
 status=0
-LOGDIR="$ROOT/build/test-logs"
+LOGDIR="$ROOT/$B/test-logs"
 mkdir -p "$LOGDIR"
 
 # Runs one gtest binary, adds its counts to the totals.
@@ -53,15 +54,15 @@ run_script() {
   if [ $rc -ne 0 ]; then status=1; grep -E 'FAIL' "$log" | head -n 20; fi
 }
 
-run_gtest unit-native build/native/quillon_unit_tests
-run_script diag-native tests/diag/test_diag.sh build/native/quillon-diag
+run_gtest unit-native $B/native/quillon_unit_tests
+run_script diag-native tests/diag/test_diag.sh $B/native/quillon-diag
 
 wine_env_start_xvfb || { echo "cannot start Xvfb"; exit 1; }
 wine_env_prefix
-run_gtest unit-wine wine build/mingw/quillon_unit_tests.exe
-[ -f build/mingw/quillon_win_tests.exe ] && run_gtest win32-wine wine build/mingw/quillon_win_tests.exe
-run_gtest e2e-wine wine build/mingw/quillon_e2e_tests.exe
-run_script diag-wine tests/diag/test_diag.sh "wine build/mingw/quillon-diag.exe"
+run_gtest unit-wine wine $B/mingw/quillon_unit_tests.exe
+[ -f $B/mingw/quillon_win_tests.exe ] && run_gtest win32-wine wine $B/mingw/quillon_win_tests.exe
+run_gtest e2e-wine wine $B/mingw/quillon_e2e_tests.exe
+run_script diag-wine tests/diag/test_diag.sh "wine $B/mingw/quillon-diag.exe"
 
 echo
 echo "Summary: $passed passed, $failed failed"

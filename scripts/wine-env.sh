@@ -2,7 +2,7 @@
 # Everything started here is ended by wine_env_stop (call it from a trap).
 
 ROOT="${ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
-export WINEPREFIX="$ROOT/build/wineprefix"
+export WINEPREFIX="${QUILLON_WINEPREFIX:-$ROOT/${QUILLON_BUILD_ROOT:-build}/wineprefix}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
