@@ -1,0 +1,27 @@
+// libFuzzer target: the list-file decoder must never crash, hang or allocate without bound.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/ListFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    quillon::ui::TStringGrid grid("gridIgnore", 2, 2);
+    std::string error;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (quillon::DecodeListFile(bytes, grid, "fuzz", error)) {
+        // What was read must encode and decode to the same cells.
+        const std::string again = quillon::EncodeListFile(grid);
+        quillon::ui::TStringGrid second("gridIgnore", 2, 2);
+        if (!quillon::DecodeListFile(again, second, "fuzz", error)) __builtin_trap();
+        for (int r = 0; r < grid.RowCount(); ++r)
+            for (int c = 0; c < grid.ColCount(); ++c) {
+                const std::string& text = grid.Cell(c, r);
+                // Texts with a bare line feed or tab cannot be written losslessly by the format.
+                if (text.find_first_of("\n\t\x08") != std::string::npos) continue;
+                if (text.find('\r') == std::string::npos && second.Cell(c, r) != text) __builtin_trap();
+            }
+    }
+    return 0;
+}
