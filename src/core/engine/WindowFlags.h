@@ -11,6 +11,9 @@ struct TWindowFlags {
     bool FRefreshingInProgess = false;
     // false after every change of the table, lists, profile or mode: re-apply priorities
     bool FFirstOptimizationAfterStartDone = false;
+    // true from start-up until the process grid first shows a process; the optimise button
+    // stays disabled until then
+    bool FProcessListNeedsFirstRefresh = true;
 };
 
 }  // namespace quillon

@@ -20,6 +20,7 @@ struct TCheckBox {
     std::string Name;
     std::string Caption;
     bool Checked = false;
+    std::string Hint;
     bool Visible = true;
     bool Enabled = true;
 };
@@ -37,6 +38,8 @@ struct TTrayIcon {
     std::string Name;
     std::string Hint;      // plain text
     bool Visible = false;
+    bool Animate = false;  // cycles through its icons while an optimisation runs
+    int IconIndex = 0;     // the icon shown when not animating
 };
 
 }  // namespace quillon::ui

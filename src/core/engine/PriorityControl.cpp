@@ -1,0 +1,170 @@
+#include "engine/PriorityControl.h"
+
+#include "engine/TreatmentFlags.h"
+#include "util/Format.h"
+#include "util/Text.h"
+
+namespace quillon {
+
+std::string PriorityName(int code) {
+    switch (code) {
+        case kPriorityIdle: return "Leerlauf";
+        case kPriorityBelowNormal: return "Unter Normal";
+        case kPriorityNormal: return "Normal";
+        case kPriorityAboveNormal: return "Über Normal";
+        case kPriorityHigh: return "Hohe Priorität";
+        case kPriorityRealtime: return "Echtzeit";
+        default: return {};
+    }
+}
+
+std::string SuspendQuestionText(const std::string& name, bool isSuspended, bool suspendedByUs) {
+    const std::string n = HtmlEscape(name);
+    std::string a, b;
+    if (isSuspended) {
+        a = "<b>" + n + "</b> <u>aufwecken</u>";
+        if (!suspendedByUs)
+            b = "<b>WICHTIG:</b> Die Anwendung wurde <b>nicht von Quillon</b> in der aktuellen Sitzung "
+                "<b>angehalten</b>!";
+    } else {
+        a = "<b>" + n + "</b> <u>schlafen lassen</u>";
+    }
+    return FormatText(
+        "Schlafen lassen/Aufwecken ist ein sehr <b>schwerer Eingriff</b> in das System und kann die "
+        "<b>Stabilität</b> erheblich beeinflussen. Sie sollten genau wissen, was Sie machen!<br><br>"
+        "Möchten Sie die Anwendung %s<br>%s",
+        {std::string_view(a), std::string_view(b)});
+}
+
+TPriorityControl::TPriorityControl(TProcessEngine& engine, TTreatmentLists& lists, TWindowFlags& flags,
+                                   IProcessOps& ops, const ILocale& locale, TMessageDialogs& messages,
+                                   TPriorityControlViews views, std::function<void(bool)> enableAutoOptimize)
+    : engine_(engine),
+      lists_(lists),
+      flags_(flags),
+      ops_(ops),
+      locale_(locale),
+      messages_(messages),
+      views_(views),
+      enableAutoOptimize_(std::move(enableAutoOptimize)) {}
+
+bool TPriorityControl::SetPriorityCode(int code, ProcessHandle handle) {
+    if (code < kPriorityIdle || code > kPriorityRealtime) return false;
+    return ops_.SetPriorityClass(handle, PriorityClassFromCode(static_cast<TPriorityCode>(code)));
+}
+
+void TPriorityControl::SetProcessPriority(int code, std::uint32_t pid) {
+    const ProcessHandle h = ops_.OpenProcess(access::ProcessAllAccess, pid);
+    if (h == 0) return;
+    (void)SetPriorityCode(code, h);
+    ops_.CloseHandle(h);
+}
+
+bool TPriorityControl::SuspendResumeProcess(std::uint32_t pid, bool suspend) {
+    const ProcessHandle h = ops_.OpenProcess(access::ProcessAllAccess, pid);
+    if (h == 0) return false;
+    const std::int32_t status = suspend ? ops_.SuspendProcess(h) : ops_.ResumeProcess(h);
+    ops_.CloseHandle(h);
+    return status == 0;
+}
+
+void TPriorityControl::SetBackToOriginal(TProcessInfo& row, TPriorityCode& cur) {
+    const TPriorityCode orig = row.byOriginalPriority;
+    // Code 0 (class unreadable at first sight) is refused by SetPriorityCode: never restored.
+    if (orig != cur && SetPriorityCode(orig, row.ProcessRecord.Handle.get())) cur = orig;
+}
+
+bool TPriorityControl::ApplyPriorities() {
+    if (flags_.FApplicationCloses || flags_.FRefreshingInProgess || flags_.FOptimizationBusy) return false;
+    TTryLockGuard lock(engine_.FProcessCriticalSection);
+    if (!lock.owns()) return false;
+
+    flags_.FOptimizationBusy = true;
+    views_.amtOptimize.Enabled = false;
+
+    TProcessTable& table = engine_.FProcessInfoList;
+    const int mode = engine_.WorkingMode();
+    const bool onlyProtect = views_.cbOnlyBoostAndProtect.Checked;
+    for (int i = 0; i < table.Count(); ++i) {
+        TProcessInfo row = table.Get(i);
+        const std::string lower = locale_.LowerCase(row.ProcessRecord.ImageName);
+        if (lists_.IsAlwaysSkippedLower(lower) || row.ProcessRecord.PID < 5 ||
+            (mode < wmExperte && row.ProcessRecord.System))
+            continue;
+
+        const TTreatmentFlags t = TreatmentOf(lists_, lower, mode);
+        row.bIgnore = t.ignore;
+        row.bBoostAndProtect = t.boost;
+        row.bSuperBoost = t.superBoost;
+        row.bSuppress = t.suppress;
+
+        TPriorityCode cur = row.byNewPriority;
+        const ProcessHandle h = row.ProcessRecord.Handle.get();
+        // First rule that applies: ignore, protect and boost, super-boost, suppress.
+        if (row.bIgnore || HasNoTreatment(row)) {
+            SetBackToOriginal(row, cur);
+        } else if (onlyProtect && !row.bBoostAndProtect) {
+            SetBackToOriginal(row, cur);
+        } else if (row.bBoostAndProtect) {
+            if (cur < kPriorityAboveNormal && SetPriorityCode(kPriorityAboveNormal, h)) cur = kPriorityAboveNormal;
+        } else if (row.bSuperBoost) {
+            if (cur < kPriorityHigh && SetPriorityCode(kPriorityHigh, h)) cur = kPriorityHigh;
+        } else if (row.bSuppress) {
+            if (cur > kPriorityBelowNormal && SetPriorityCode(kPriorityBelowNormal, h)) cur = kPriorityBelowNormal;
+        }
+        row.byNewPriority = cur;
+        table.Set(i, std::move(row));
+    }
+
+    flags_.FOptimizationBusy = false;
+    if (!flags_.FProcessListNeedsFirstRefresh) views_.amtOptimize.Enabled = true;
+    return true;
+}
+
+void TPriorityControl::RestorePriorities() {
+    const bool wasOn = views_.tmrDoOptimize.Enabled();
+    views_.tmrDoOptimize.SetEnabled(false);
+    // The automatic optimisation gets its state back also when a step throws.
+    struct Reenable {
+        TPriorityControl& self;
+        bool on;
+        ~Reenable() {
+            if (self.enableAutoOptimize_) self.enableAutoOptimize_(on);
+        }
+    } reenable{*this, wasOn};
+
+    const TProcessTable& table = engine_.FProcessInfoList;
+    for (int i = 0; i < table.Count(); ++i) {
+        const TProcessInfo& row = table[i];
+        if (row.bIDidSuspendTheProcess) (void)SuspendResumeProcess(row.PID, false);
+        if (row.byOriginalPriority != row.byNewPriority) SetProcessPriority(row.byOriginalPriority, row.PID);
+    }
+}
+
+void TPriorityControl::miSuspendClick(std::uint32_t pid) {
+    const int index = engine_.FindProcessIndex(pid);
+    if (index < 0) return;
+    // Held until the end, also while the question is open.
+    TTryLockGuard lock(engine_.FProcessCriticalSection);
+    if (!lock.owns()) return;
+
+    TProcessTable& table = engine_.FProcessInfoList;
+    TProcessInfo row = table.Get(index);
+    const bool suspended = row.ProcessRecord.IsSuspended;
+    const std::string question =
+        SuspendQuestionText(row.ProcessRecord.Name, suspended, row.bIDidSuspendTheProcess);
+    if (messages_.MsgWarningQuestion(question) != ui::mrYes) return;
+
+    const ProcessHandle h = row.ProcessRecord.Handle.get();
+    if (suspended) {
+        if (ops_.ResumeProcess(h) == 0) {
+            row.bIDidSuspendTheProcess = false;
+            table.Set(index, std::move(row));
+        }
+    } else if (ops_.SuspendProcess(h) == 0) {
+        row.bIDidSuspendTheProcess = true;
+        table.Set(index, std::move(row));
+    }
+}
+
+}  // namespace quillon
