@@ -151,7 +151,7 @@ TEST_F(PriorityControlTest, PassEnablesTheOptimiseButtonOnlyAfterTheFirstRefresh
 }
 
 TEST_F(PriorityControlTest, RestoreReturnsPrioritiesWakesProcessesAndKeepsAutoOptimize) {
-    AddProcess(100, kApp);
+    AddProcess(100, kApp, 2000);  // larger: first in the table
     AddProcess(200, "C:\\Apps\\sleepy.exe");
     List(TListKind::ProtectAndBoost, kApp);
     SetMode(wmExperte);
@@ -165,13 +165,15 @@ TEST_F(PriorityControlTest, RestoreReturnsPrioritiesWakesProcessesAndKeepsAutoOp
     w.cbAutoOptimizeRegistered.Checked = true;
     w.cbAutoOptimizeRegisteredClick();
     w.scheduler.FOptimizationTimerCounter = 7;
-    const int opened = ops.openCount;
+    recorder.opens.clear();
     const std::size_t closed = ops.closed.size();
     w.RestorePriorities();
     EXPECT_EQ(ClassOf(100), kNormal);
     EXPECT_FALSE(ops.processes[200].suspended);
     EXPECT_TRUE(Row(200).bIDidSuspendTheProcess);  // rows are left as they are
-    EXPECT_EQ(ops.openCount - opened, 2);  // own handles by process id, each closed again
+    // Own handles by process id with all access, each closed again.
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {{0x1FFFFF, 100}, {0x1FFFFF, 200}};
+    EXPECT_EQ(recorder.opens, expected);
     EXPECT_EQ(ops.closed.size() - closed, 2u);
     EXPECT_TRUE(w.tmrDoOptimize.Enabled());
     EXPECT_EQ(w.scheduler.FOptimizationTimerCounter, 0);

@@ -5,12 +5,36 @@
 #include <map>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "platform/HotkeyRegistrar.h"
 #include "platform/MessagePump.h"
+#include "platform/ProcessOps.h"
 #include "platform/SysMonitor.h"
 
 namespace quillon::test {
+
+// Passes every call on to `inner` and records each OpenProcess as (access, pid).
+class RecordingProcessOps final : public IProcessOps {
+public:
+    explicit RecordingProcessOps(IProcessOps& inner) : inner_(inner) {}
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> opens;
+
+    ProcessHandle OpenProcess(std::uint32_t access, std::uint32_t pid) override {
+        opens.emplace_back(access, pid);
+        return inner_.OpenProcess(access, pid);
+    }
+    std::uint32_t GetPriorityClass(ProcessHandle h) override { return inner_.GetPriorityClass(h); }
+    bool SetPriorityClass(ProcessHandle h, std::uint32_t c) override { return inner_.SetPriorityClass(h, c); }
+    std::uint64_t GetWorkingSetSize(ProcessHandle h) override { return inner_.GetWorkingSetSize(h); }
+    bool EmptyWorkingSet(ProcessHandle h) override { return inner_.EmptyWorkingSet(h); }
+    std::int32_t SuspendProcess(ProcessHandle h) override { return inner_.SuspendProcess(h); }
+    std::int32_t ResumeProcess(ProcessHandle h) override { return inner_.ResumeProcess(h); }
+    void CloseHandle(ProcessHandle h) override { inner_.CloseHandle(h); }
+
+private:
+    IProcessOps& inner_;
+};
 
 // Counts its calls and runs `onPump` (a handler arriving in the middle of a pass).
 class FakeMessagePump final : public IMessagePump {

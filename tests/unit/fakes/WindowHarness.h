@@ -18,6 +18,7 @@ inline constexpr std::uint32_t kNormal = 0x20, kIdle = 0x40, kBelowNormal = 0x40
 
 struct WindowHarness {
     FakeProcessOps ops;
+    RecordingProcessOps recorder{ops};
     GermanLocale locale;
     FakeMessagePump pump;
     FakeDialogHost dialogs;
@@ -25,7 +26,7 @@ struct WindowHarness {
     FakeHotkeyRegistrar hotkeys{hotkeySystem};
     FakeSysMonitor sys;
     FakeProcessListMonitor monitor;
-    TfmVidazoZ w{TPlatformServices{ops, locale, &pump, &dialogs, &hotkeys}};
+    TfmVidazoZ w{TPlatformServices{recorder, locale, &pump, &dialogs, &hotkeys}};
     FakeClock clock;
 
     WindowHarness() {
