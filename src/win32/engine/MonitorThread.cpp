@@ -12,50 +12,46 @@ constexpr wchar_t kClassName[] = L"QuillonMonitorDelivery";
 TMonitorThread::TMonitorThread(unsigned intervalMs, std::function<void()> gather, Com com)
     : gather_(std::move(gather)), interval_(intervalMs), com_(com) {
     stopEvent_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    deliveredEvent_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (RegisterWindowClass(kClassName, nullptr, nullptr, 0))
         window_.reset(CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                       GetModuleHandleW(nullptr), this));
 }
 
 TMonitorThread::~TMonitorThread() {
+    *alive_ = false;
     stopping_.store(true);
+    // The monitor thread waits for the stop event in every wait, also while a delivery is
+    // queued or running, so it ends without the UI thread pumping (even when this runs inside
+    // our own handler).
     if (stopEvent_) SetEvent(stopEvent_.get());
-    if (thread_) {
-        // Destroyed from inside our own handler: release the waiting monitor thread first.
-        if (inDelivery_) ReplyMessage(0);
-        // The monitor thread may be blocked in SendMessage to us: keep answering sent messages
-        // (the handler no longer runs) until the thread has ended.
-        HANDLE thread = thread_.get();
-        for (;;) {
-            const DWORD r = MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE);
-            if (r != WAIT_OBJECT_0 + 1) break;  // ended (or the wait failed)
-            MSG msg;
-            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-        }
-    }
-    // window_ is destroyed after this; the thread that could send to it has ended.
+    if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
+    // window_ goes after this, and with it a delivery still queued: no event for a freed object.
 }
 
 void TMonitorThread::Resume() {
-    if (thread_ || stopping_.load() || !window_ || !stopEvent_) return;
+    if (thread_ || stopping_.load() || !window_ || !stopEvent_ || !deliveredEvent_) return;
     thread_.reset(CreateThread(nullptr, 0, &TMonitorThread::ThreadMain, this, 0, nullptr));
 }
 
 void TMonitorThread::RunPendingDeliveries() {
+    if (!window_) return;
     MSG msg;
-    // Dispatches every message sent to this thread's windows that is waiting, ours included.
-    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    while (PeekMessageW(&msg, window_.get(), kDeliverMessage, kDeliverMessage, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
 LRESULT TMonitorThread::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg != kDeliverMessage) return DefWindowProcW(hwnd_, msg, wp, lp);
-    if (stopping_.load() || !onInterval_ || inDelivery_) return 0;
-    inDelivery_ = true;
+    if (stopping_.load()) return 0;
+    // The handler may free this monitor (a shutdown inside a nested message loop): run a copy,
+    // and touch no member afterwards unless the monitor is still alive.
+    const std::shared_ptr<bool> alive = alive_;
+    const std::function<void()> handler = onInterval_;
     try {
-        onInterval_();
+        if (handler) handler();
     } catch (...) {  // a failing handler must not stop the monitor
     }
-    inDelivery_ = false;
+    if (*alive) SetEvent(deliveredEvent_.get());
     return 0;
 }
 
@@ -68,6 +64,7 @@ void TMonitorThread::Run() noexcept {
     const bool comReady =
         com_ == Com::Apartment && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
     const HWND target = window_.get();
+    const HANDLE waits[2] = {stopEvent_.get(), deliveredEvent_.get()};
     while (!stopping_.load()) {
         try {
             if (gather_) gather_();
@@ -75,7 +72,10 @@ void TMonitorThread::Run() noexcept {
         }
         gatherings_.fetch_add(1);
         if (stopping_.load()) break;
-        SendMessageW(target, kDeliverMessage, 0, 0);  // returns when the handler has returned
+        // Hand over to the UI thread and wait until its handler has returned (or we are stopped).
+        if (PostMessageW(target, kDeliverMessage, 0, 0) &&
+            WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1)
+            break;
         if (WaitForSingleObject(stopEvent_.get(), interval_.load()) != WAIT_TIMEOUT) break;
     }
     if (comReady) CoUninitialize();

@@ -1,8 +1,9 @@
 #pragma once
 // The thread of a monitor: gathers, hands the result to the UI thread and waits for the
-// handler (SendMessage to a hidden message-only window created on the UI thread), then sleeps
-// the interval. Created suspended. Destroying it (UI thread) ends the thread; deliveries still
-// on their way are released without running the handler, so no event reaches a freed owner.
+// handler (a message posted to a hidden message-only window created on the UI thread, and an
+// event the window sets when the handler has returned), then sleeps the interval. Created
+// suspended. Destroying it (UI thread) ends the thread; a delivery still queued goes with the
+// window without running the handler, so no event reaches a freed owner.
 // An owner class keeps this as its last member, so that the thread ends before the state the
 // gather function uses is destroyed.
 
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "platform/IntervalMonitor.h"
 #include "win32/ui/BaseWindow.h"
@@ -53,10 +55,11 @@ private:
     std::atomic<unsigned> interval_;
     std::atomic<bool> stopping_{false};
     std::atomic<unsigned long> gatherings_{0};
-    bool inDelivery_ = false;  // UI thread: the handler is running
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // UI thread; false once freed
     Com com_;
     unique_any<HWND, WindowTraits> window_;  // message-only, owned by the UI thread
-    unique_handle stopEvent_;
+    unique_handle stopEvent_;       // manual reset
+    unique_handle deliveredEvent_;  // auto reset: the handler has returned
     unique_handle thread_;
 };
 

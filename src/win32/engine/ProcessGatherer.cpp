@@ -151,7 +151,7 @@ bool TProcessGatherer::IsSuspended(const SnapshotEntry& e, Tracked& t) {
     bool anyState = false;
     bool allSuspended = true;
     for (std::uint32_t i = 0; i < e.threadCount; ++i) {
-        const auto& th = e.threads[i];
+        const nt::SystemThreadInformation th = e.Thread(i);
         if (th.ThreadState != 0 || th.WaitReason != 0) anyState = true;
         if (th.ThreadState != nt::kThreadStateWaiting ||
             (th.WaitReason != nt::kWaitReasonSuspended && th.WaitReason != nt::kWaitReasonWrSuspended))
@@ -171,7 +171,7 @@ bool TProcessGatherer::IsSuspended(const SnapshotEntry& e, Tracked& t) {
                    : 0;
     };
     const auto threadId = [&](std::uint32_t i) {
-        return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(e.threads[i].UniqueThread));
+        return static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(e.Thread(i).UniqueThread));
     };
     if (!t.probeThread || t.probeThreadId != threadId(0)) {
         t.probeThread.reset(OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, threadId(0)));

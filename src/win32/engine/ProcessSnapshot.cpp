@@ -1,8 +1,15 @@
 #include "win32/engine/ProcessSnapshot.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quillon::win32 {
+
+nt::SystemThreadInformation SnapshotEntry::Thread(std::uint32_t i) const {
+    nt::SystemThreadInformation t;
+    std::memcpy(&t, threads + static_cast<std::size_t>(i) * sizeof(t), sizeof(t));
+    return t;
+}
 
 std::size_t WalkProcessSnapshot(const void* buffer, std::size_t bytes,
                                 const std::function<void(const SnapshotEntry&)>& visit) {
@@ -12,7 +19,9 @@ std::size_t WalkProcessSnapshot(const void* buffer, std::size_t bytes,
     constexpr std::size_t kHeader = sizeof(nt::SystemProcessInformation);
     constexpr std::size_t kThread = sizeof(nt::SystemThreadInformation);
     while (base && offset <= bytes && bytes - offset >= kHeader) {
-        const auto* info = reinterpret_cast<const nt::SystemProcessInformation*>(base + offset);
+        nt::SystemProcessInformation header;
+        std::memcpy(&header, base + offset, kHeader);
+        const nt::SystemProcessInformation* info = &header;
         SnapshotEntry e;
         e.pid = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(info->UniqueProcessId));
         e.createTime = info->CreateTime.QuadPart;
@@ -26,7 +35,7 @@ std::size_t WalkProcessSnapshot(const void* buffer, std::size_t bytes,
             info->NextEntryOffset != 0 && info->NextEntryOffset <= bytes - offset ? offset + info->NextEntryOffset : bytes;
         const std::size_t threadRoom = entryEnd > offset + kHeader ? entryEnd - offset - kHeader : 0;
         const std::size_t threads = std::min<std::size_t>(info->NumberOfThreads, threadRoom / kThread);
-        e.threads = reinterpret_cast<const nt::SystemThreadInformation*>(base + offset + kHeader);
+        e.threads = base + offset + kHeader;
         e.threadCount = static_cast<std::uint32_t>(threads);
 
         // The name lies somewhere inside the buffer (usually after the threads).
@@ -39,10 +48,8 @@ std::size_t WalkProcessSnapshot(const void* buffer, std::size_t bytes,
 
         visit(e);
         ++visited;
-        // Entries only move forward and stay aligned; anything else ends the walk.
-        if (info->NextEntryOffset == 0 || info->NextEntryOffset > bytes - offset ||
-            info->NextEntryOffset % alignof(nt::SystemProcessInformation) != 0)
-            break;
+        // Entries only move forward; anything else ends the walk.
+        if (info->NextEntryOffset == 0 || info->NextEntryOffset > bytes - offset) break;
         offset += info->NextEntryOffset;
     }
     return visited;

@@ -1,7 +1,7 @@
 #pragma once
 // Walks the buffer of NtQuerySystemInformation(SystemProcessInformation). Every offset and count
 // is checked against the buffer, so a short or damaged buffer ends the walk instead of reading
-// past its end.
+// past its end. Entries are copied out, since they need not be aligned (Wine packs them).
 
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +19,11 @@ struct SnapshotEntry {
     std::uint64_t workingSet = 0; // bytes
     std::uint32_t sessionId = 0;
     std::wstring_view imageName;  // points into the buffer
-    const nt::SystemThreadInformation* threads = nullptr;  // points into the buffer
-    std::uint32_t threadCount = 0;  // only the threads that lie wholly inside the buffer
+    const std::byte* threads = nullptr;  // points into the buffer; may be unaligned (Wine)
+    std::uint32_t threadCount = 0;       // only the threads that lie wholly inside the buffer
+
+    // Thread `i` (< threadCount), copied out so that an unaligned buffer is read safely.
+    nt::SystemThreadInformation Thread(std::uint32_t i) const;
 };
 
 // Calls `visit` for each entry in buffer order. Returns the number of entries visited.
