@@ -1,0 +1,65 @@
+#pragma once
+// The mark-up canvas on GDI+: ClearType text at the target's DPI, pictures from the window's
+// image list ("idx:N"), the system's small icon list ("ssys:N") or files (other URIs, cached).
+// One canvas per paint or measuring pass, on one thread; it owns the fonts it creates.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/html/HtmlCanvas.h"
+#include "ui/html/ImageCache.h"
+#include "win32/ui/html/HtmlGdiPlus.h"
+
+namespace quillon::win32 {
+
+struct THtmlImageSources {
+    HIMAGELIST WindowImages = nullptr;  // not owned
+    HIMAGELIST SystemImages = nullptr;  // not owned; the shell's list
+    html::TImageCache* Files = nullptr; // not owned; keys are lower-cased URIs
+};
+
+// The shell's small system icon list (owned by the shell, never destroyed by us).
+HIMAGELIST SystemSmallImageList() noexcept;
+
+// A picture loaded from a file, owned by an image cache.
+class TGdiPlusPicture : public html::TPicture {
+public:
+    explicit TGdiPlusPicture(std::unique_ptr<Gdiplus::Bitmap> bitmap) : bitmap_(std::move(bitmap)) {}
+    html::TSize Size() const override;
+    Gdiplus::Bitmap* Bitmap() const noexcept { return bitmap_.get(); }
+
+private:
+    std::unique_ptr<Gdiplus::Bitmap> bitmap_;  // null when the file could not be read
+};
+
+class TGdiPlusCanvas : public html::IHtmlCanvas {
+public:
+    TGdiPlusCanvas(Gdiplus::Graphics& graphics, int dpi, THtmlImageSources images);
+    ~TGdiPlusCanvas() override;
+    TGdiPlusCanvas(const TGdiPlusCanvas&) = delete;
+    TGdiPlusCanvas& operator=(const TGdiPlusCanvas&) = delete;
+
+    int Dpi() const override { return dpi_; }
+    html::TSize MeasureText(std::string_view utf8, const html::THtmlFont& font) override;
+    void DrawText(int x, int y, std::string_view utf8, const html::THtmlFont& font, html::TColorRGB color,
+                  bool rightToLeft) override;
+    void FillRect(const html::TRect& rect, html::TColorRGB color) override;
+    bool ImageSize(std::string_view source, html::TSize& size) override;
+    void DrawImage(std::string_view source, const html::TRect& dest) override;
+
+private:
+    Gdiplus::Font& FontFor(const html::THtmlFont& font);
+    TGdiPlusPicture* FilePicture(std::string_view source);
+
+    Gdiplus::Graphics& g_;
+    int dpi_;
+    THtmlImageSources images_;
+    std::unique_ptr<Gdiplus::StringFormat> format_;
+    std::vector<std::pair<html::THtmlFont, std::unique_ptr<Gdiplus::Font>>> fonts_;
+};
+
+}  // namespace quillon::win32

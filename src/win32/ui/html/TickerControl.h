@@ -1,0 +1,74 @@
+#pragma once
+// The ticker window: draws a TTickerMarquee and moves it with a periodic multimedia timer.
+// Each tick runs on the timer's thread: it tries the model's lock (skips when busy), scrolls
+// the window's pixels by the step and paints only the uncovered strip through its own DC, then
+// posts wrap / stop / cursor messages to the UI thread. Destroying the window or the object
+// kills the timer synchronously: no tick runs after that.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/html/ImageCache.h"
+#include "ui/ticker/TickerMarquee.h"
+#include "win32/ui/BaseWindow.h"
+#include "win32/util/UniqueHandle.h"
+
+namespace quillon::win32 {
+
+class TTickerControl : public BaseWindow<TTickerControl>, public ticker::ITickerHost {
+public:
+    static constexpr const wchar_t* kClassName = L"QuillonTicker";
+
+    TTickerControl();
+    ~TTickerControl() override;
+    TTickerControl(const TTickerControl&) = delete;
+    TTickerControl& operator=(const TTickerControl&) = delete;
+
+    // A child window at `rect` (parent client pixels), on top of its siblings.
+    bool Create(HWND parent, const RECT& rect, bool visible);
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+    ticker::TTickerMarquee& Model() noexcept { return model_; }
+    // The window's image list for "idx:N" pictures of HTML items (not owned).
+    void SetImages(HIMAGELIST images);
+    // Draws an owner-drawn item into `dc`, whose bitmap is `size` large; the handler may
+    // shrink `size` to the part it used.
+    std::function<void(ticker::TMarqueeItem& item, HDC dc, SIZE& size)> OnDrawItem;
+
+    bool TimerRunning() const noexcept { return timerId_ != 0; }
+    // One tick on the calling thread (benchmarks); the same work the timer does.
+    void TickNow() { OnTimerTick(); }
+
+    // ITickerHost
+    html::TSize ClientSize() const override;
+    void PrepareItem(ticker::TMarqueeItem& item) override;
+    void UpdateTimer(bool restart) override;
+    void Invalidate() override;
+
+private:
+    static void CALLBACK TimerProc(UINT id, UINT msg, DWORD_PTR user, DWORD_PTR, DWORD_PTR) noexcept;
+    void StartTimer();
+    void StopTimer();
+    void OnTimerTick();
+    void PaintArea(HDC dc, const RECT& area);
+    void OnPaint();
+    void UpdateCursor();
+
+    ticker::TTickerMarquee model_;
+    UINT timerId_ = 0;          // 0 = no timer
+    UINT timerResolution_ = 0;  // the period begun with timeBeginPeriod
+    HIMAGELIST images_ = nullptr;  // not owned
+    html::TImageCache fileImages_;
+    bool trackingMouse_ = false;
+};
+
+// The home page's result ticker placed just above the optimise button (`buttonRect` in the
+// parent's client pixels): the button's left and width, 20 pixels high at 96 DPI, hidden and
+// inactive, set up by ConfigureResultTicker.
+std::unique_ptr<TTickerControl> CreateResultTicker(HWND parent, const RECT& buttonRect);
+
+}  // namespace quillon::win32

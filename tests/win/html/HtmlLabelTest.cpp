@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "win32/ui/html/HtmlLabel.h"
+#include "win32/util/UniqueHandle.h"
+
+namespace quillon::win32 {
+namespace {
+
+// A hidden top-level window as the parent, and a 16 x 16 image list of one solid green picture.
+class HtmlLabelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        parent_ = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(parent_, nullptr);
+        images_ = ImageList_Create(16, 16, ILC_COLOR24, 1, 1);
+        HDC screen = GetDC(nullptr);
+        unique_hbitmap bmp(CreateCompatibleBitmap(screen, 16, 16));
+        ReleaseDC(nullptr, screen);
+        {
+            unique_hdc dc(CreateCompatibleDC(nullptr));
+            SelectObjectGuard select(dc.get(), bmp.get());
+            unique_hbrush green(CreateSolidBrush(RGB(0, 200, 0)));
+            RECT r{0, 0, 16, 16};
+            FillRect(dc.get(), &r, green.get());
+        }
+        ImageList_Add(images_, bmp.get(), nullptr);
+    }
+    void TearDown() override {
+        label_.reset();
+        if (parent_) DestroyWindow(parent_);
+        if (images_) ImageList_Destroy(images_);
+    }
+
+    THtmlLabel& MakeLabel(const char* text, int width = 360, int height = 40) {
+        label_ = std::make_unique<THtmlLabel>();
+        EXPECT_TRUE(label_->Create(parent_, {0, 0, width, height}, 1));
+        label_->SetImages(images_);
+        label_->SetColors(0x000000, 0xFFFFFF, 0x0000FF);
+        label_->SetText(text);
+        return *label_;
+    }
+
+    // Renders the label into a 32-bit top-down DIB and returns its pixels (0x00RRGGBB).
+    std::vector<std::uint32_t> Render(THtmlLabel& label, int& width, int& height) {
+        RECT rc{};
+        GetClientRect(label.hwnd(), &rc);
+        width = rc.right;
+        height = rc.bottom;
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        unique_hbitmap dib(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        unique_hdc dc(CreateCompatibleDC(nullptr));
+        std::vector<std::uint32_t> out;
+        if (!dib || !dc) return out;
+        {
+            SelectObjectGuard select(dc.get(), dib.get());
+            label.PaintTo(dc.get(), width, height);
+            GdiFlush();
+            const auto* p = static_cast<const std::uint32_t*>(bits);
+            out.assign(p, p + static_cast<std::size_t>(width) * height);
+        }
+        for (auto& px : out) px &= 0xFFFFFF;
+        return out;
+    }
+
+    const html::THtmlBox* Box(THtmlLabel& label, const char* content) {
+        for (const auto& b : label.Layout().Boxes)
+            if (b.Content == content) return &b;
+        return nullptr;
+    }
+
+    // Pixels in the rectangle that satisfy `pred`.
+    template <typename Pred>
+    static int Count(const std::vector<std::uint32_t>& px, int width, const html::TRect& r, Pred pred) {
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) n += pred(px[static_cast<std::size_t>(y) * width + x]) ? 1 : 0;
+        return n;
+    }
+    static int R(std::uint32_t c) { return c >> 16 & 0xFF; }
+    static int G(std::uint32_t c) { return c >> 8 & 0xFF; }
+    static int B(std::uint32_t c) { return c & 0xFF; }
+
+    HWND parent_ = nullptr;
+    HIMAGELIST images_ = nullptr;
+    std::unique_ptr<THtmlLabel> label_;
+};
+
+TEST_F(HtmlLabelTest, DrawsColourImageLinkAndBold) {
+    THtmlLabel& label =
+        MakeLabel("<b>Bold</b> <font color=\"#ff0000\">RED</font> <img src=\"idx:0\"> <a href=\"go\">link</a>");
+    int w = 0, h = 0;
+    const auto px = Render(label, w, h);
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(w) * h);
+
+    const html::THtmlBox* red = Box(label, "RED");
+    const html::THtmlBox* img = Box(label, "idx:0");
+    const html::THtmlBox* link = Box(label, "link");
+    ASSERT_TRUE(red && img && link);
+    EXPECT_EQ(img->Rect.Width(), 16);
+    EXPECT_GT(Count(px, w, red->Rect, [](auto c) { return R(c) > 150 && G(c) < 110 && B(c) < 110; }), 5);
+    const std::uint32_t mid = px[static_cast<std::size_t>(img->Rect.Top + 8) * w + img->Rect.Left + 8];
+    EXPECT_EQ(mid, 0x00C800u);  // the picture of the image list
+    EXPECT_GT(Count(px, w, link->Rect, [](auto c) { return B(c) > 150 && R(c) < 110 && G(c) < 110; }), 5);
+    // nothing drawn outside the text: the right end of the label is background
+    EXPECT_EQ(px[static_cast<std::size_t>(h / 2) * w + (w - 2)], 0xFFFFFFu);
+
+    // bold puts more ink on the same word
+    const auto ink = [&](const char* text) {
+        THtmlLabel& l = MakeLabel(text);
+        int lw = 0, lh = 0;
+        const auto p = Render(l, lw, lh);
+        return Count(p, lw, {0, 0, lw, lh}, [](auto c) { return R(c) + G(c) + B(c) < 384; });
+    };
+    EXPECT_GT(ink("<b>Bold</b>"), ink("Bold") + 5);
+}
+
+TEST_F(HtmlLabelTest, LinkHoverHintCursorAndClick) {
+    THtmlLabel& label = MakeLabel("Name: <a href=\"4711\">Programm</a> <a href=\"google\">G</a>");
+    std::vector<std::string> clicked;
+    label.OnAnchorClick = [&](const std::string& a) { clicked.push_back(a); };
+    label.OnAnchorHint = [](const std::string& a) { return a == "google" ? std::string("Google-Suche") : std::string(); };
+    const html::TRect r0 = label.Layout().Links[0].Region[0];
+    const html::TRect r1 = label.Layout().Links[1].Region[0];
+    const LPARAM at0 = MAKELPARAM((r0.Left + r0.Right) / 2, (r0.Top + r0.Bottom) / 2);
+    const LPARAM at1 = MAKELPARAM((r1.Left + r1.Right) / 2, (r1.Top + r1.Bottom) / 2);
+
+    SendMessageW(label.hwnd(), WM_MOUSEMOVE, 0, at1);
+    EXPECT_EQ(label.HoverLink(), 1);
+    EXPECT_EQ(label.CurrentHint(), "Google-Suche");
+    EXPECT_TRUE(SendMessageW(label.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(label.hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+
+    SendMessageW(label.hwnd(), WM_MOUSEMOVE, 0, at0);
+    EXPECT_EQ(label.HoverLink(), 0);
+    EXPECT_EQ(label.CurrentHint(), "");  // the id link has no hint
+    SendMessageW(label.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at0);
+    SendMessageW(label.hwnd(), WM_LBUTTONUP, 0, at0);
+    SendMessageW(label.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at0);
+    SendMessageW(label.hwnd(), WM_LBUTTONUP, 0, at1);  // released over another link: no click
+    EXPECT_EQ(clicked, std::vector<std::string>{"4711"});
+
+    SendMessageW(label.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(1, 1));  // over plain text
+    EXPECT_EQ(label.HoverLink(), -1);
+    EXPECT_FALSE(SendMessageW(label.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(label.hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+}
+
+TEST_F(HtmlLabelTest, SizesToTextOrWraps) {
+    THtmlLabel& label = MakeLabel("Ermittle höchste CPU-Belastung...", 10, 10);
+    int reported = 0;
+    label.OnAutoSized = [&](int w, int) { reported = w; };
+    label.SetAutoSize(true);
+    RECT rc{};
+    GetClientRect(label.hwnd(), &rc);
+    EXPECT_EQ(rc.right, label.Layout().Width);
+    EXPECT_EQ(rc.bottom, label.Layout().Height);
+    EXPECT_EQ(reported, rc.right);
+    const int oneLine = label.Layout().Height;
+
+    label.SetAutoSize(false);
+    SetWindowPos(label.hwnd(), nullptr, 0, 0, rc.right / 2, 100, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_GE(label.Layout().Height, 2 * oneLine);  // wrapped to the narrower width
+}
+
+}  // namespace
+}  // namespace quillon::win32

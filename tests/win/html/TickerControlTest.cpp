@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <vector>
+
+#include "ui/ticker/TickerResult.h"
+#include "win32/ui/html/TickerControl.h"
+
+namespace quillon::win32 {
+namespace {
+
+HWND MakeParent() {
+    return CreateWindowExW(0, L"STATIC", L"home", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 120, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+// Pumps messages until `done` or the timeout.
+template <typename Done>
+bool PumpUntil(Done done, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+TEST(TickerControl, RunsTwoLoopsThenHides) {
+    HWND parent = MakeParent();
+    ASSERT_NE(parent, nullptr);
+    const RECT button{10, 80, 90, 110};
+    auto ticker = CreateResultTicker(parent, button);
+    ASSERT_TRUE(ticker);
+    RECT r{};
+    GetWindowRect(ticker->hwnd(), &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.right, 90);
+    EXPECT_EQ(r.bottom, 80);  // just above the button
+    EXPECT_FALSE(IsWindowVisible(ticker->hwnd()));
+
+    // the main window's handler of OnMarqueeDeactivated
+    std::vector<bool> events;
+    int wraps = 0;
+    bool optimizeEnabled = true;
+    auto& m = ticker->Model();
+    m.OnMarqueeDeactivated = [&](bool activated) {
+        events.push_back(activated);
+        const auto s = ticker::TickerActivationChanged(activated, false, optimizeEnabled);
+        ShowWindow(ticker->hwnd(), s.TickerVisible ? SW_SHOWNA : SW_HIDE);
+        optimizeEnabled = s.OptimizeEnabled;
+    };
+    m.OnWrap = [&] { ++wraps; };
+
+    ticker::ShowTickerResult(m, "<b>OK</b>");
+    EXPECT_EQ(events, std::vector<bool>{true});
+    EXPECT_TRUE(IsWindowVisible(ticker->hwnd()));
+    EXPECT_TRUE(ticker->TimerRunning());
+    EXPECT_FALSE(optimizeEnabled);
+
+    EXPECT_TRUE(PumpUntil([&] { return events.size() >= 2; }, 30000));
+    EXPECT_EQ(events, (std::vector<bool>{true, false}));
+    EXPECT_EQ(wraps, 2);
+    EXPECT_FALSE(IsWindowVisible(ticker->hwnd()));
+    EXPECT_FALSE(ticker->TimerRunning());
+    EXPECT_TRUE(optimizeEnabled);
+
+    ticker.reset();
+    DestroyWindow(parent);
+}
+
+TEST(TickerControl, DestroyingWhileRunningStopsEveryTick) {
+    HWND parent = MakeParent();
+    ASSERT_NE(parent, nullptr);
+    for (int i = 0; i < 10; ++i) {
+        auto ticker = std::make_unique<TTickerControl>();
+        ASSERT_TRUE(ticker->Create(parent, {0, 0, 100, 20}, true));
+        ticker->Model().SetStep(5);
+        ticker::ShowTickerResult(ticker->Model(), "Optimierung ergab <b>keine Verbesserung</b>");
+        ASSERT_TRUE(ticker->TimerRunning());
+        PumpUntil([] { return false; }, 30);
+        if (i % 2) DestroyWindow(ticker->hwnd());  // the window first, then the object
+        ticker.reset();
+    }
+    PumpUntil([] { return false; }, 50);  // late ticks would touch freed objects here
+    DestroyWindow(parent);
+}
+
+}  // namespace
+}  // namespace quillon::win32
