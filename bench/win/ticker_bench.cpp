@@ -3,6 +3,7 @@
 // Prints medians; exits 1 when the window cannot be made.
 
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,6 +96,46 @@ int main() {
         std::printf("ticker at %u ms: %.2f %% of one core (%.3f s CPU in %.2f s), timer running: %d\n",
                     t.Model().Interval(), 100.0 * cpu / wall, cpu, wall, t.TimerRunning() ? 1 : 0);
         t.Model().SetActive(false);
+    }
+    // 3. The floor: the same periodic timer with an empty callback, and the thread's CPU time
+    // per tick measured over many hand-run ticks.
+    {
+        TIMECAPS tc{};
+        timeGetDevCaps(&tc, sizeof(tc));
+        const UINT res = std::max<UINT>(1, tc.wPeriodMin);
+        timeBeginPeriod(res);
+        const UINT id = timeSetEvent(10, res, [](UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {}, 0,
+                                     TIME_PERIODIC | TIME_CALLBACK_FUNCTION | TIME_KILL_SYNCHRONOUS);
+        Pump(200);
+        const double cpu0 = ProcessCpuSeconds();
+        const DWORD wall0 = GetTickCount();
+        Pump(5000);
+        const double cpu = ProcessCpuSeconds() - cpu0;
+        const double wall = (GetTickCount() - wall0) / 1000.0;
+        timeKillEvent(id);
+        timeEndPeriod(res);
+        std::printf("empty 10 ms timer (platform floor): %.2f %% of one core\n", 100.0 * cpu / wall);
+    }
+    {
+        TTickerControl t;
+        if (!t.Create(parent, {0, 0, 400, 20}, true)) return 1;
+        quillon::ticker::ConfigureResultTicker(t.Model());
+        t.Model().SetHandleAllocated(false);
+        quillon::ticker::ShowTickerResult(t.Model(), text);
+        t.Model().SetNumLoops(0);
+        t.Model().SetTimerRunning(true);
+        Pump(100);
+        t.TickNow();
+        FILETIME c, e, k0, u0, k1, u1;
+        GetThreadTimes(GetCurrentThread(), &c, &e, &k0, &u0);
+        const int n = 20000;
+        for (int i = 0; i < n; ++i) {
+            t.TickNow();
+            if (i % 50 == 0) PumpPending();
+        }
+        GetThreadTimes(GetCurrentThread(), &c, &e, &k1, &u1);
+        const double cpu = Seconds(k1) + Seconds(u1) - Seconds(k0) - Seconds(u0);
+        std::printf("ticker tick: %.1f us thread CPU per tick (mean of %d)\n", cpu * 1e6 / n, n);
     }
     DestroyWindow(parent);
     return 0;

@@ -1,6 +1,8 @@
 #include "win32/ui/html/TickerControl.h"
 
 #include <mmsystem.h>
+
+#include <cstdlib>
 #include <shellapi.h>
 #include <windowsx.h>
 
@@ -52,10 +54,12 @@ TTickerControl::~TTickerControl() {
     StopTimer();
     if (hwnd_) DestroyWindow(hwnd_);
     StopTimer();
+    ReleaseBackBuffer();
 }
 
 bool TTickerControl::Create(HWND parent, const RECT& rect, bool visible) {
-    if (!RegisterWindowClass(kClassName, nullptr, nullptr, CS_DBLCLKS)) return false;
+    // Own DC: the tick takes the window's DC a hundred times a second.
+    if (!RegisterWindowClass(kClassName, nullptr, nullptr, CS_DBLCLKS | CS_OWNDC)) return false;
     const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (visible ? WS_VISIBLE : 0);
     HWND h = CreateWindowExW(0, kClassName, L"", style, rect.left, rect.top, rect.right - rect.left,
                              rect.bottom - rect.top, parent, nullptr, GetModuleHandleW(nullptr), this);
@@ -73,6 +77,7 @@ void TTickerControl::SetImages(HIMAGELIST images) {
 html::TSize TTickerControl::ClientSize() const { return model_.ClientSize(); }
 
 void TTickerControl::Invalidate() {
+    backValid_ = false;
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -117,20 +122,42 @@ void TTickerControl::OnTimerTick() {
     if (!hwnd || !model_.TryLock()) return;
     const ticker::TTickResult r = model_.Tick();
     if (r.Ran) {
-        RECT client{};
-        GetClientRect(hwnd, &client);
-        if (HDC dc = GetDC(hwnd)) {
-            if (!GetUpdateRect(hwnd, nullptr, FALSE)) {
-                int dx = 0, dy = 0;
-                if (model_.Orientation() == ticker::moVertical) dy = -r.Scrolled;
-                else dx = model_.RightToLeft() ? r.Scrolled : -r.Scrolled;
-                RECT uncovered{};
-                ScrollDC(dc, dx, dy, &client, &client, nullptr, &uncovered);
-                PaintArea(dc, uncovered);
+        const html::TSize size = model_.ClientSize();  // kept current by WM_SIZE
+        const RECT client{0, 0, size.Width, size.Height};
+        if (EnsureBackBuffer(client.right, client.bottom) && client.right > 0 && client.bottom > 0) {
+            HDC dc = GetDC(hwnd);
+            if (!backValid_ || GetUpdateRect(hwnd, nullptr, FALSE)) {
+                RenderArea(client);  // a repaint is pending anyway: the whole area
+                if (dc) BitBlt(dc, 0, 0, client.right, client.bottom, backDc_.get(), 0, 0, SRCCOPY);
             } else {
-                PaintArea(dc, client);
+                // Scroll the window's pixels (and the back buffer's) by the step; render and copy
+                // only the strip that was uncovered.
+                const int s = std::min<int>(r.Scrolled, std::max(client.right, client.bottom));
+                int dx = 0, dy = 0;
+                RECT strip = client;
+                if (model_.Orientation() == ticker::moVertical) {
+                    dy = -s;
+                    strip.top = client.bottom - s;
+                } else if (model_.RightToLeft()) {
+                    dx = s;
+                    strip.right = s;
+                } else {
+                    dx = -s;
+                    strip.left = client.right - s;
+                }
+                BitBlt(backDc_.get(), std::max(0, dx), std::max(0, dy), client.right - std::abs(dx),
+                       client.bottom - std::abs(dy), backDc_.get(), std::max(0, -dx), std::max(0, -dy), SRCCOPY);
+                RenderArea(strip);
+                if (dc) {
+                    RECT uncovered{};
+                    ScrollDC(dc, dx, dy, &client, &client, nullptr, &uncovered);
+                    // Also what the scroll could not bring (parts that were covered).
+                    UnionRect(&uncovered, &uncovered, &strip);
+                    BitBlt(dc, uncovered.left, uncovered.top, uncovered.right - uncovered.left,
+                           uncovered.bottom - uncovered.top, backDc_.get(), uncovered.left, uncovered.top, SRCCOPY);
+                }
             }
-            ReleaseDC(hwnd, dc);
+            if (dc) ReleaseDC(hwnd, dc);
         }
     }
     const bool inside = model_.MouseIsInside();
@@ -142,26 +169,60 @@ void TTickerControl::OnTimerTick() {
 
 // ---- painting ---------------------------------------------------------------------------
 
-// Under the model's lock. Fills `area` with the control's colour and copies the items that
-// meet it.
-void TTickerControl::PaintArea(HDC dc, const RECT& area) {
-    if (area.right <= area.left || area.bottom <= area.top) return;
-    const int saved = SaveDC(dc);
-    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
-    {
-        unique_hbrush brush(CreateSolidBrush(ToColorRef(model_.Color())));
-        ::FillRect(dc, &area, brush.get());
+// Under the model's lock: the off-screen copy of the client area, kept between ticks so that
+// a tick only moves pixels and renders the uncovered strip.
+bool TTickerControl::EnsureBackBuffer(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    if (backDc_ && backSize_.cx == width && backSize_.cy == height) return true;
+    ReleaseBackBuffer();
+    HDC screen = GetDC(nullptr);
+    backBitmap_.reset(CreateCompatibleBitmap(screen, width, height));
+    ReleaseDC(nullptr, screen);
+    backDc_.reset(CreateCompatibleDC(nullptr));
+    itemDc_.reset(CreateCompatibleDC(nullptr));
+    if (!backBitmap_ || !backDc_ || !itemDc_) {
+        ReleaseBackBuffer();
+        return false;
     }
+    backOld_ = SelectObject(backDc_.get(), backBitmap_.get());
+    backSize_ = {width, height};
+    backValid_ = false;
+    return true;
+}
+
+void TTickerControl::ReleaseBackBuffer() noexcept {
+    if (backDc_ && backOld_) SelectObject(backDc_.get(), backOld_);  // the bitmap must be out of the DC to be freed
+    backOld_ = nullptr;
+    backDc_.reset();
+    itemDc_.reset();
+    backBitmap_.reset();
+    brush_.reset();
+    backSize_ = {0, 0};
+    backValid_ = false;
+}
+
+// Under the model's lock. Fills `area` of the back buffer with the control's colour and copies
+// the items that meet it.
+void TTickerControl::RenderArea(const RECT& area) {
+    if (area.right <= area.left || area.bottom <= area.top || !backDc_) return;
+    if (!brush_ || brushColor_ != model_.Color()) {
+        brush_.reset(CreateSolidBrush(ToColorRef(model_.Color())));
+        brushColor_ = model_.Color();
+    }
+    ::FillRect(backDc_.get(), &area, brush_.get());
     const html::TRect clip{area.left, area.top, area.right, area.bottom};
-    unique_hdc mem(CreateCompatibleDC(dc));
     for (const ticker::TPlacedItem& p : model_.PaintPlan()) {
         if (!p.Rect.Intersects(clip)) continue;
         const auto* bitmap = static_cast<const TItemBitmap*>(model_.Items()[p.Index].Image());
-        if (!bitmap || !bitmap->Get() || !mem) continue;
-        SelectObjectGuard select(mem.get(), bitmap->Get());
-        BitBlt(dc, p.Rect.Left, p.Rect.Top, p.Rect.Width(), p.Rect.Height(), mem.get(), 0, 0, SRCCOPY);
+        if (!bitmap || !bitmap->Get()) continue;
+        // Only the part inside the area is copied.
+        const int left = std::max(p.Rect.Left, clip.Left), top = std::max(p.Rect.Top, clip.Top);
+        const int right = std::min(p.Rect.Right, clip.Right), bottom = std::min(p.Rect.Bottom, clip.Bottom);
+        SelectObjectGuard select(itemDc_.get(), bitmap->Get());
+        BitBlt(backDc_.get(), left, top, right - left, bottom - top, itemDc_.get(), left - p.Rect.Left,
+               top - p.Rect.Top, SRCCOPY);
     }
-    RestoreDC(dc, saved);
+    if (area.left == 0 && area.top == 0 && area.right >= backSize_.cx && area.bottom >= backSize_.cy) backValid_ = true;
 }
 
 void TTickerControl::OnPaint() {
@@ -169,17 +230,12 @@ void TTickerControl::OnPaint() {
     HDC dc = BeginPaint(hwnd_, &ps);
     RECT rc{};
     GetClientRect(hwnd_, &rc);
-    if (rc.right > 0 && rc.bottom > 0) {
-        model_.Lock();
-        unique_hdc mem(CreateCompatibleDC(dc));
-        unique_hbitmap buffer(CreateCompatibleBitmap(dc, rc.right, rc.bottom));
-        if (mem && buffer) {
-            SelectObjectGuard select(mem.get(), buffer.get());
-            PaintArea(mem.get(), rc);
-            BitBlt(dc, 0, 0, rc.right, rc.bottom, mem.get(), 0, 0, SRCCOPY);
-        }
-        model_.Unlock();
+    model_.Lock();
+    if (EnsureBackBuffer(rc.right, rc.bottom)) {
+        if (!backValid_) RenderArea(rc);
+        BitBlt(dc, 0, 0, rc.right, rc.bottom, backDc_.get(), 0, 0, SRCCOPY);
     }
+    model_.Unlock();
     EndPaint(hwnd_, &ps);
 }
 
@@ -291,6 +347,9 @@ LRESULT TTickerControl::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
         model_.SetHandleAllocated(false);  // stops the timer
         StopTimer();
+        model_.Lock();
+        ReleaseBackBuffer();
+        model_.Unlock();
         return 0;
     case WM_SIZE:
         model_.Resize({LOWORD(lp), HIWORD(lp)});

@@ -1,8 +1,9 @@
 #pragma once
 // The ticker window: draws a TTickerMarquee and moves it with a periodic multimedia timer.
 // Each tick runs on the timer's thread: it tries the model's lock (skips when busy), scrolls
-// the window's pixels by the step and paints only the uncovered strip through its own DC, then
-// posts wrap / stop / cursor messages to the UI thread. Destroying the window or the object
+// the pixels of its back buffer by the step, renders only the uncovered strip and copies the
+// buffer to the window through its own DC, then posts wrap / stop / cursor messages to the UI
+// thread. Destroying the window or the object
 // kills the timer synchronously: no tick runs after that.
 
 #include <windows.h>
@@ -54,7 +55,9 @@ private:
     void StartTimer();
     void StopTimer();
     void OnTimerTick();
-    void PaintArea(HDC dc, const RECT& area);
+    bool EnsureBackBuffer(int width, int height);
+    void ReleaseBackBuffer() noexcept;
+    void RenderArea(const RECT& area);
     void OnPaint();
     void UpdateCursor();
 
@@ -64,6 +67,15 @@ private:
     HIMAGELIST images_ = nullptr;  // not owned
     html::TImageCache fileImages_;
     bool trackingMouse_ = false;
+    // Back buffer (under the model's lock): the client area as last drawn.
+    unique_hbitmap backBitmap_;
+    unique_hdc backDc_;
+    HGDIOBJ backOld_ = nullptr;  // the DC's original bitmap
+    SIZE backSize_{0, 0};
+    bool backValid_ = false;     // false: render the whole area before the next copy
+    unique_hdc itemDc_;          // for copying item bitmaps
+    unique_hbrush brush_;
+    html::TColorRGB brushColor_ = 0;
 };
 
 // The home page's result ticker placed just above the optimise button (`buttonRect` in the
