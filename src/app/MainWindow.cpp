@@ -4,22 +4,43 @@
 
 #include "mainwindow/TfmVidazoZ.h"
 #include "resource.h"
+#include "ui/HtmlText.h"
+#include "win32/platform/Win32Locale.h"
 #include "win32/ui/Dpi.h"
+#include "win32/ui/DrawnIcons.h"
+#include "win32/ui/Widgets.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::app {
 
 namespace {
-constexpr int kTitleHeight = 32;   // pixels at 96 DPI
-constexpr int kButtonWidth = 46;   // pixels at 96 DPI
-constexpr int kResizeBorder = 6;   // pixels at 96 DPI
-constexpr COLORREF kTitleColor = RGB(0x1E, 0x6F, 0xC8);
-constexpr COLORREF kTitleHot = RGB(0x3A, 0x86, 0xD8);
-constexpr COLORREF kCloseHot = RGB(0xE8, 0x11, 0x23);
-constexpr COLORREF kBodyColor = RGB(0xF4, 0xF6, 0xF9);
+
+constexpr int kResizeBorder = 6;  // pixels at 96 DPI
+constexpr UINT_PTR kProgressTimer = 1;
+constexpr UINT_PTR kTrayAnimationTimer = 2;
+constexpr int kIdSearch = 1001, kIdSpin = 1002, kIdHotkey = 1004, kIdProfiles = 1005;
+
+constexpr ui::TColor kTitleColor = 0x15498F;
+constexpr ui::TColor kPanelColor = 0xF5F8FD;
+constexpr ui::TColor kCardColor = 0xFFFFFF;
+constexpr ui::TColor kInk = 0x15498F;
+
+char LocaleDecimal() {
+    static const win32::Win32Locale locale;
+    return locale.DecimalSeparator();
+}
+
 }  // namespace
 
-bool MainWindow::Create(int showCommand) {
+MainWindow::MainWindow() : form_(*this, m_.tbRookieExpoeriencedExpert, m_.TrayIcon1, LocaleDecimal()) {}
+
+MainWindow::~MainWindow() {
+    StopMonitors();
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+bool MainWindow::Create(int showCommand, bool startHidden) {
+    startHidden_ = startHidden;
     HINSTANCE inst = GetModuleHandleW(nullptr);
     auto* icon = static_cast<HICON>(LoadImageW(inst, MAKEINTRESOURCEW(IDI_QUILLON), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
     smallIcon_.reset(static_cast<HICON>(LoadImageW(inst, MAKEINTRESOURCEW(IDI_QUILLON), IMAGE_ICON,
@@ -33,48 +54,454 @@ bool MainWindow::Create(int showCommand) {
                                 CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, inst, this);
     if (!hwnd) return false;
     dpi_ = win32::WindowDpi(hwnd);
-    RebuildFonts();
-    // Centre on the work area of the primary monitor at the minimum size plus a margin.
+    host_.Attach(hwnd, dpi_);
+    for (int i = 0; i < win32::kTrayIconCount; ++i)
+        titleImages_[static_cast<std::size_t>(i)] = win32::MakeTrayIcon(i, win32::Scale(34, dpi_));
+
+    tray_ = std::make_unique<win32::TrayIconHost>(hwnd, WM_TRAYICON, kTrayAnimationTimer, m_.TrayIcon1);
+    blinker_ = std::make_unique<win32::ButtonBlinker>(hwnd, WM_BLINKSTEP, [this] { host_.Invalidate(); });
+    timers_ = std::make_unique<win32::TimerBinding>(hwnd);
+    timers_->Bind(form_.tmrAnimate);
+    form_.tray.BalloonTitle = "Velmora Quillon Pro";  // product name of the version resource
+    form_.tray.ResetAnimation();
+    form_.tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+    m_.cbProfiles.OnChange = [this] { Refresh(); };
+
+    // The load display's geometry follows the window's layout of its left part.
+    layout_ = ui::ComputeMainLayout(ui::kFormMinWidth, ui::kFormMinHeight);
+    form_.load.Chart1.Bounds = layout_.memoryDisplay;
+    form_.load.gaugeMemoryStatus.Bounds = layout_.memoryDisplay;
+    form_.load.bvlCPUCores = layout_.bvlCPUCores;
+    form_.load.lblCPUTitleBounds = {layout_.bvlCPUCores.Left, layout_.bvlCPUCores.Bottom(), 84, 22};
+    form_.load.lblCPUInfoBounds = {layout_.bvlCPUCores.Left + 94, layout_.bvlCPUCores.Bottom(), 220, 22};
+    form_.load.pnlBadGuys = layout_.pnlBadGuys;
+    form_.load.AutoOptimizeOn = [this] { return m_.cbAutoOptimizeRegistered.Checked; };
+    form_.load.MemoryLimit = [this] { return m_.tbMemoryLimitRegistered.Position; };
+    form_.lblModeOfOperation.Text = ui::ModeOfOperationText(m_.tbRookieExpoeriencedExpert.Position);
+    form_.SetQuillonMode(ui::TQuillonMode::qnmHome);
+
+    StartMonitors();  // creates the core gauges before their controls are built
+    BuildTitleBar();
+    BuildHomePanel();
+    BuildCards();
+    CreateChildControls();
+
+    // Centre on the work area at the collapsed size (or the height the gauges need).
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    const int w = win32::Scale(kMainWindowMinWidth + 90, dpi_);
-    const int h = win32::Scale(kMainWindowMinHeight + 40, dpi_);
+    const int w = win32::Scale(ui::kFormMinWidth, dpi_);
+    const int h = win32::Scale(ui::kFormMinHeight, dpi_);
     SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2,
                  w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    ShowWindow(hwnd, showCommand);
+    Relayout();
+    ShowWindow(hwnd, startHidden ? SW_HIDE : showCommand);
+    if (startHidden) PostMessageW(hwnd, WM_AFTERSHOW, 0, 0);
     UpdateWindow(hwnd);
     return true;
 }
 
-void MainWindow::RebuildFonts() {
+// ---- building the controls ----
+
+bool MainWindow::OnCard(int card) const { return layout_.cardsVisible && form_.Cards.ActiveCardIndex() == card; }
+
+void MainWindow::BuildTitleBar() {
+    using namespace win32;
+    auto L = [this](ui::TBounds ui::TMainLayout::*member) { return [this, member] { return layout_.*member; }; };
+    host_.Make<FillWidget>(L(&ui::TMainLayout::pnlTitle), {}, Fixed(kTitleColor));
+    host_.Make<ImageWidget>(L(&ui::TMainLayout::Image1), {}, form_.tray.Image1, [this](int i) {
+        return i >= 0 && i < kTrayIconCount ? titleImages_[static_cast<std::size_t>(i)].get() : nullptr;
+    });
+    host_.Make<TextWidget>(L(&ui::TMainLayout::caption), {}, [] { return std::string(kMainWindowCaption); },
+                           FontSpec{15, true}, Fixed(0xFFFFFF), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnExpandCollaps), {}, form_.btnExpandCollaps, Glyph::Expand,
+                                 kTitleButtonColors, [this] { form_.btnExpandCollapsClick(); });
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnMinimize), {}, form_.btnMinimize, Glyph::Minimize,
+                                 kTitleButtonColors, [this] {
+                                     form_.tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+                                     form_.btnMinimizeClick();
+                                 });
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnMaximize), {}, form_.btnMaximize, Glyph::Maximize,
+                                 kTitleButtonColors, [this] { form_.btnMaximizeClick(); });
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnExitApplication), {}, form_.btnExitApplication, Glyph::Close,
+                                 kTitleButtonColors, [this] { PostMessageW(hwnd_, WM_CLOSE, 0, 0); });
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnSettings), {}, form_.btnSettings, Glyph::Gear,
+                                 kTitleButtonColors, [this] { form_.btnSettingsClick(); });
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnHelp), {}, form_.btnHelp, Glyph::Help, kTitleButtonColors,
+                                 [] {});
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnApplicationDetect), {}, form_.btnApplicationDetect,
+                                 Glyph::Finder, kTitleButtonColors, [] {});
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::w7btnChangeToProfile), {}, m_.w7btnChangeToProfile, Glyph::Play,
+                                 kTitleButtonColors, [] {});
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::w7btnSaveProfile), {}, m_.w7btnSaveProfile, Glyph::Save,
+                                 kTitleButtonColors, [] {});
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::w7btnDeleteProfile), {}, m_.w7btnDeleteProfile, Glyph::Delete,
+                                 kTitleButtonColors, [] {});
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::w7btnResetProfile), {}, m_.w7btnResetProfile, Glyph::Reset,
+                                 kTitleButtonColors, [] {});
+    host_.Make<ProgressWidget>(L(&ui::TMainLayout::progress), {}, [this] { return m_.busy; });
+    auto& next = host_.Make<LabelWidget>(L(&ui::TMainLayout::lblNextAutoOptimizationTime), {},
+                                         form_.lblNextAutoOptimizationTime, FontSpec{13, true}, Fixed(0xFFFFFF),
+                                         DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    next.onClick = [this] { form_.lblNextAutoOptimizationTimeClick(); };
+}
+
+void MainWindow::BuildHomePanel() {
+    using namespace win32;
+    auto L = [this](ui::TBounds ui::TMainLayout::*member) { return [this, member] { return layout_.*member; }; };
+    const ui::TLookState& look = form_.look;
+    host_.Make<FillWidget>(L(&ui::TMainLayout::pnlQuillon), {}, Fixed(kPanelColor));
+    host_.Make<PieWidget>([this] { return form_.load.Chart1.Bounds; }, {}, form_.load.Chart1, [this] { form_.Chart1Click(); });
+    host_.Make<GaugeWidget>([this] { return form_.load.gaugeMemoryStatus.Bounds; }, {},
+                            [this] { return &form_.load.gaugeMemoryStatus; }, LocaleDecimal(),
+                            [this] { form_.gaugeMemoryStatusClick(); });
+    host_.Make<LabelWidget>(L(&ui::TMainLayout::lblModeOfOperation), {}, form_.lblModeOfOperation,
+                            FontSpec{13, true, true}, Fixed(kInk), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    host_.Make<ModeSliderWidget>(
+        L(&ui::TMainLayout::tbRookieExpoeriencedExpert), {}, m_.tbRookieExpoeriencedExpert,
+        [this](int pos) {
+            std::string text;
+            form_.tbRookieExpoeriencedExpertGetTrackLabelText(pos, text);
+            return text;
+        },
+        [this](int pos) {
+            ui::TColor c = 0;
+            form_.tbRookieExpoeriencedExpertDrawTick(pos, c);
+            return c;
+        },
+        ui::kWorkingModeHint, [this] { form_.tbRookieExpoeriencedExpertChange(); });
+
+    // The three memory rows: swatch, coloured band (free and used), title and value.
+    struct Row {
+        ui::TBounds ui::TMainLayout::*bounds;
+        const ui::TColor ui::TLookState::*swatch;
+        bool band;
+        const ui::TColor ui::TLookState::*ink;
+        const ui::TLabel* title;
+        const ui::TLabel* value;
+    };
+    const Row rows[] = {
+        {&ui::TMainLayout::freeRow, &ui::TLookState::FreeMemSwatch, true, &ui::TLookState::MemTitlesText,
+         &form_.load.lblFreeMemTitle, &form_.load.lblFree},
+        {&ui::TMainLayout::usedRow, &ui::TLookState::UsedMemSwatch, true, &ui::TLookState::UsedMemText,
+         &form_.load.lblUsedMemTitle, &form_.load.lblUsed},
+        {&ui::TMainLayout::allRow, &ui::TLookState::AllMemSwatch, false, &ui::TLookState::MemTitlesText,
+         &form_.load.lblAllMemTitle, &form_.load.lblisgm},
+    };
+    for (const Row& r : rows) {
+        auto rowBounds = [this, member = r.bounds] { return layout_.*member; };
+        auto swatch = [&look, s = r.swatch] { return look.*s; };
+        auto ink = [&look, i = r.ink] { return look.*i; };
+        host_.Make<FillWidget>([rowBounds] { const ui::TBounds b = rowBounds(); return ui::TBounds{b.Left, b.Top + 4, 14, 14}; }, {},
+                               swatch, [] { return std::optional<ui::TColor>(0x87ADD8); });
+        if (r.band)
+            host_.Make<FillWidget>([rowBounds] { const ui::TBounds b = rowBounds(); return ui::TBounds{b.Left + 20, b.Top, b.Width - 20, b.Height}; },
+                                   {}, swatch);
+        host_.Make<LabelWidget>([rowBounds] { const ui::TBounds b = rowBounds(); return ui::TBounds{b.Left + 26, b.Top, 130, b.Height}; },
+                                {}, *r.title, FontSpec{13, true}, ink, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        host_.Make<LabelWidget>([rowBounds] { const ui::TBounds b = rowBounds(); return ui::TBounds{b.Left + 150, b.Top, b.Width - 156, b.Height}; },
+                                {}, *r.value, FontSpec{13}, ink, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    host_.Make<MetroTileWidget>(L(&ui::TMainLayout::amtOptimize), {}, form_.amtOptimize,
+                                [&look] { return look.OptimizeText; }, [] {});
+
+    // Processor gauges under the bevel.
+    host_.Make<FillWidget>([this] { return form_.load.bvlCPUCores; }, {}, Fixed(0xB6D0EE));
+    host_.Make<LabelWidget>([this] { return form_.load.lblCPUTitleBounds; }, {}, form_.load.lblCPUTitle, FontSpec{13, true},
+                            Fixed(kInk), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    host_.Make<LabelWidget>([this] { return form_.load.lblCPUInfoBounds; }, {}, form_.load.lblCPUInfo, FontSpec{12},
+                            Fixed(0x696969), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    for (std::size_t i = 0; i < form_.load.coreGauges.size(); ++i) {
+        auto model = [this, i]() -> const ui::TGauge* { return i < form_.load.coreGauges.size() ? &form_.load.coreGauges[i] : nullptr; };
+        host_.Make<GaugeWidget>([model] { const ui::TGauge* g = model(); return g ? g->Bounds : ui::TBounds{}; }, {}, model,
+                                LocaleDecimal(), std::function<void()>{});
+    }
+    auto topConsumerInk = [&look] { return look.TopConsumerText; };
+    host_.Make<LabelWidget>(L(&ui::TMainLayout::lblMostMem), {}, m_.lblMostMem, FontSpec{13, true}, topConsumerInk,
+                            DT_LEFT | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX, true);
+    host_.Make<LabelWidget>(L(&ui::TMainLayout::lblMostCPUNeeded), {}, m_.lblMostCPUNeeded, FontSpec{13, true},
+                            topConsumerInk, DT_LEFT | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX, true);
+}
+
+void MainWindow::BuildCards() {
+    using namespace win32;
+    auto L = [this](ui::TBounds ui::TMainLayout::*member) { return [this, member] { return layout_.*member; }; };
+    auto cards = [this] { return layout_.cardsVisible; };
+    auto home = [this] { return OnCard(ui::kCardHome); };
+    auto virus = [this] { return OnCard(ui::kCardVirus); };
+    host_.Make<FillWidget>(L(&ui::TMainLayout::Cards), cards, Fixed(kCardColor));
+    host_.Make<FillWidget>([this] { return ui::TBounds{ui::kLeftPanelWidth, ui::kTitleHeight, 1, layout_.pnlQuillon.Height}; },
+                           cards, Fixed(0xB6D0EE));
+
+    // home card: search box, process grid, info panel
+    host_.Make<FillWidget>(L(&ui::TMainLayout::Shape9), home, Fixed(0xFFFFFF), [] { return std::optional<ui::TColor>(0x87ADD8); });
+    host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.Shape9; return ui::TBounds{s.Left + 6, s.Top, 22, s.Height}; },
+                           home, [] { return std::string("\xE2\x8C\x95"); }, FontSpec{14, true}, Fixed(0x87ADD8),
+                           DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    auto& grid = host_.Make<GridWidget>(L(&ui::TMainLayout::gridProcesses), home, m_.gridProcesses, std::vector<int>{6});
+    grid.stretchCol = 5;
+    grid.rowHeight = 32;
+    grid.cellColor = [this](int col, int row) -> ui::TColor {
+        if (row == 0) {
+            if (col <= 1) return 0xFFFFFF;
+            if (col == 3) return form_.look.FColOriginalHeaderRow;
+            if (col == 4) return form_.look.FColAktHeaderRow;
+            return form_.look.FColStandardHeaderRow;
+        }
+        if (col == 3) return form_.look.FColOriginalHeaderRow;
+        if (col == 4) return form_.look.FColAktHeaderRow;
+        return 0xFFFFFF;
+    };
+    auto& panel = host_.Make<LabelWidget>(L(&ui::TMainLayout::hlblProtectAndIgnore), home, form_.hlblProtectAndIgnore,
+                                          FontSpec{13}, Fixed(kInk), DT_LEFT | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX, true);
+    panel.background = Fixed(0xFFFFFF);
+    // status bar: "Info:" and the selected path
+    host_.Make<FillWidget>(L(&ui::TMainLayout::StatusBar), cards, Fixed(0xEAF1FA), [] { return std::optional<ui::TColor>(0xB6D0EE); });
+    host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 8, s.Top, 60, s.Height}; },
+                           cards, [this] { return HTMLToPlainText(m_.statusInfo); }, FontSpec{12, true}, Fixed(kInk),
+                           DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 70, s.Top, s.Width - 78, s.Height}; },
+                           cards, [this] { return m_.statusPath; }, FontSpec{12}, Fixed(0x404040),
+                           DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_NOPREFIX);
+
+    // virus card
+    host_.Make<FillWidget>(L(&ui::TMainLayout::virusHeader), virus, Fixed(0xD7EBFF));
+    host_.Make<TextWidget>(L(&ui::TMainLayout::virusHeader), virus, [] { return std::string("  Virus-Check"); },
+                           FontSpec{16, true}, Fixed(kInk), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnCloseVirus), virus, form_.btnCloseVirus, Glyph::Close,
+                                 kPanelButtonColors, [this] { form_.btnCloseVirusClick(); });
+
+    BuildSettingsPage();
+}
+
+void MainWindow::BuildSettingsPage() {
+    using namespace win32;
+    auto settings = [this] { return OnCard(ui::kCardSettings); };
+    auto optTab = [this] { return OnCard(ui::kCardSettings) && form_.pcSettings.ActivePageIndex() == ui::kTabOptimize; };
+    auto listTab = [this] { return OnCard(ui::kCardSettings) && form_.pcSettings.ActivePageIndex() == ui::kTabGeneral; };
+    auto L = [this](ui::TBounds ui::TMainLayout::*member) { return [this, member] { return layout_.*member; }; };
+    // Rows of the page, relative to its top-left corner.
+    auto row = [this](int dx, int dy, int w, int h) {
+        return [this, dx, dy, w, h] {
+            const ui::TBounds p = layout_.pcSettingsPage;
+            return ui::TBounds{p.Left + dx, p.Top + dy, w > 0 ? w : p.Width - dx + w, h};
+        };
+    };
+    host_.Make<TabsWidget>(L(&ui::TMainLayout::pcSettingsTabs), settings, form_.pcSettings);
+    host_.Make<FillWidget>(L(&ui::TMainLayout::pcSettingsPage), settings, Fixed(0xFFFFFF), [] { return std::optional<ui::TColor>(0xB6D0EE); });
+
+    auto refresh = [this] { Refresh(); };
+    host_.Make<CheckBoxWidget>(row(16, 14, -16, 36), optTab, m_.cbAutoOptimizeRegistered, refresh);
+    host_.Make<RealTrackBarWidget>(row(16, 52, -16, 30), optTab, m_.tbMemoryLimitRegistered, [this](double) { Refresh(); },
+                                   LocaleDecimal());
+    host_.Make<LabelWidget>(row(16, 88, -16, 20), optTab, m_.lblMaxCPULimit, FontSpec{13}, Fixed(kInk),
+                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, true);
+    host_.Make<RealTrackBarWidget>(row(16, 110, -16, 30), optTab, m_.tbCPULimitRegistered, [this](double) { Refresh(); },
+                                   LocaleDecimal());
+    host_.Make<LabelWidget>(row(16, 150, 130, 24), optTab, m_.lblAllSeconds, FontSpec{13}, Fixed(kInk),
+                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    host_.Make<CheckBoxWidget>(row(16, 190, 240, 22), optTab, m_.cbHotkeyOptimize, refresh);
+    host_.Make<CheckBoxWidget>(row(16, 226, -16, 36), optTab, m_.cbOptionShowBalloon, [this] {
+        form_.tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+        Refresh();
+    });
+    host_.Make<CheckBoxWidget>(row(16, 266, -16, 22), optTab, m_.cbVLRD_AutoCheckUpdate, refresh);
+    host_.Make<GlowButtonWidget>(row(16, 300, 300, 28), optTab, m_.btnRunAsWindowsTask, Glyph::Text, kPanelButtonColors, [] {});
+    host_.Make<GlowButtonWidget>(row(16, 334, 300, 28), optTab, m_.btnVLRD_Update, Glyph::Text, kPanelButtonColors, [] {});
+    host_.Make<GlowButtonWidget>(row(16, 368, 300, 28), optTab, m_.btnResetMessageIDArray, Glyph::Text, kPanelButtonColors, [] {});
+    host_.Make<GlowButtonWidget>(row(16, 402, 300, 28), optTab, m_.btnResetToDefault, Glyph::Text, kPanelButtonColors, [] {});
+    host_.Make<LabelWidget>(row(16, 440, 300, 20), optTab, m_.lblVLRD_Version, FontSpec{12}, Fixed(0x696969),
+                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+
+    // lists tab: the only-protect box and the four lists, two columns of two
+    host_.Make<CheckBoxWidget>(row(16, 12, -16, 22), listTab, m_.cbOnlyBoostAndProtect, refresh);
+    struct ListSlot {
+        ui::TStringGrid* grid;
+        const char* title;
+        int column, slot;
+    };
+    const ListSlot lists[] = {{&m_.gridProtectAndBoost, "Schützen & Beschleunigen", 0, 0},
+                              {&m_.gridIgnore, "Ignorieren", 0, 1},
+                              {&m_.gridSuperBoost, "Super-Beschleunigen", 1, 0},
+                              {&m_.gridSuppress, "Zügeln", 1, 1}};
+    for (const ListSlot& s : lists) {
+        auto area = [this, s] {
+            const ui::TBounds p = layout_.pcSettingsPage;
+            const int colW = (p.Width - 48) / 2, top = p.Top + 44, h = (p.Height - 44 - 16) / 2;
+            return ui::TBounds{p.Left + 16 + s.column * (colW + 16), top + s.slot * (h + 8), colW, h - 8};
+        };
+        host_.Make<TextWidget>([area] { const ui::TBounds a = area(); return ui::TBounds{a.Left, a.Top, a.Width, 20}; }, listTab,
+                               [title = std::string(s.title)] { return title; }, FontSpec{13, true}, Fixed(kInk),
+                               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        auto& g = host_.Make<GridWidget>([area] { const ui::TBounds a = area(); return ui::TBounds{a.Left, a.Top + 22, a.Width, a.Height - 22}; },
+                                         listTab, *s.grid);
+        g.stretchCol = 1;
+        g.onDoubleClick = [this, grid = s.grid](int r) {
+            grid->DeleteRow(r);  // double-click deletes the entry
+            Refresh();
+        };
+    }
+}
+
+void MainWindow::CreateChildControls() {
+    search_ = std::make_unique<win32::EditBinding>(hwnd_, kIdSearch, m_.edtSearch, L"Anwendung suchen...", [] {});
+    spin_ = std::make_unique<win32::SpinEditBinding>(hwnd_, kIdSpin, m_.sedtOptimizeTimer, [] {});
+    hotkey_ = std::make_unique<win32::HotKeyBinding>(hwnd_, kIdHotkey, m_.edtHKOptimize, [] {});
+    profiles_ = std::make_unique<win32::ComboBinding>(hwnd_, kIdProfiles, m_.cbProfiles);
+    HFONT font = ChildFont();
+    for (win32::ChildControl* c : std::initializer_list<win32::ChildControl*>{search_.get(), spin_.get(), hotkey_.get(), profiles_.get()}) {
+        c->SetFont(font);
+        c->Sync();
+    }
+}
+
+HFONT MainWindow::ChildFont() {
     LOGFONTW lf{};
-    lf.lfHeight = -win32::Scale(12, dpi_);
-    lf.lfWeight = FW_SEMIBOLD;
+    lf.lfHeight = -win32::Scale(13, dpi_);
+    lf.lfWeight = FW_NORMAL;
     lf.lfQuality = CLEARTYPE_QUALITY;
     wcscpy_s(lf.lfFaceName, L"Segoe UI");
-    captionFont_.reset(CreateFontIndirectW(&lf));
-    lf.lfHeight = -win32::Scale(11, dpi_);
-    lf.lfWeight = FW_NORMAL;
-    wcscpy_s(lf.lfFaceName, L"Marlett");
-    lf.lfCharSet = SYMBOL_CHARSET;
-    glyphFont_.reset(CreateFontIndirectW(&lf));
+    childFont_.reset(CreateFontIndirectW(&lf));
+    return childFont_.get();
 }
 
-RECT MainWindow::ButtonRect(TitleButton button) const {
+// ---- monitors ----
+
+void MainWindow::StartMonitors() {
+    sysMon_ = std::make_unique<win32::TSysMonitor>(1000);
+    perfMon_ = std::make_unique<win32::TPerfMonitor>(1000);
+    form_.load.SetMonitors(sysMon_.get(), perfMon_.get());
+    form_.load.InitCoreCounters();
+    sysMon_->SetOnInterval([this] {
+        const auto before = form_.load.FLastAvailableMemory;
+        form_.load.ShowMemoryStatus();
+        if (before != form_.load.FLastAvailableMemory) {
+            InvalidateDesign(layout_.memoryDisplay);
+            InvalidateDesign({layout_.freeRow.Left, layout_.freeRow.Top, layout_.freeRow.Width,
+                              layout_.allRow.Bottom() - layout_.freeRow.Top});
+        }
+    });
+    perfMon_->SetOnInterval([this] {
+        std::vector<double> before;
+        for (const auto& g : form_.load.coreGauges) before.push_back(g.Value);
+        form_.load.ShowCoreLoads();
+        for (std::size_t i = 0; i < form_.load.coreGauges.size(); ++i)
+            if (form_.load.coreGauges[i].Value != before[i]) InvalidateDesign(form_.load.coreGauges[i].Bounds);
+    });
+    sysMon_->Resume();
+    perfMon_->Resume();
+}
+
+void MainWindow::StopMonitors() {
+    for (IIntervalMonitor* m : std::initializer_list<IIntervalMonitor*>{sysMon_.get(), perfMon_.get()})
+        if (m) m->RunPendingDeliveries();
+    sysMon_.reset();
+    perfMon_.reset();
+    form_.load.SetMonitors(nullptr, nullptr);
+}
+
+// ---- IWindowShell ----
+
+TWindowState MainWindow::WindowState() const {
+    if (IsIconic(hwnd_)) return TWindowState::wsMinimized;
+    if (IsZoomed(hwnd_)) return TWindowState::wsMaximized;
+    return TWindowState::wsNormal;
+}
+
+void MainWindow::SetWindowState(TWindowState state) {
+    ShowWindow(hwnd_, state == TWindowState::wsMaximized ? SW_SHOWMAXIMIZED : SW_RESTORE);
+}
+
+void MainWindow::HideMainWindow() { ShowWindow(hwnd_, SW_HIDE); }
+void MainWindow::ShowMainWindow() { ShowWindow(hwnd_, SW_SHOW); }
+void MainWindow::RestoreApplication() {
+    if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+}
+void MainWindow::BringToForeground() { SetForegroundWindow(hwnd_); }
+
+int MainWindow::Width() const {
+    RECT rc{};
+    GetWindowRect(hwnd_, &rc);
+    return MulDiv(rc.right - rc.left, 96, static_cast<int>(dpi_));
+}
+
+void MainWindow::SetWidth(int width) {
+    if (IsZoomed(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+    RECT rc{};
+    GetWindowRect(hwnd_, &rc);
+    SetWindowPos(hwnd_, nullptr, 0, 0, win32::Scale(width, dpi_), rc.bottom - rc.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::GrowClientHeight(int pixels) {
+    if (IsZoomed(hwnd_)) return;
+    RECT rc{};
+    GetWindowRect(hwnd_, &rc);
+    SetWindowPos(hwnd_, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top + win32::Scale(pixels, dpi_),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::ShowBalloon(const std::string& title, const std::string& text) {
+    tray_->Sync();  // the icon has just been asked for
+    tray_->ShowBalloon(title, text);
+}
+
+// ---- layout and painting ----
+
+void MainWindow::InvalidateDesign(const ui::TBounds& b) const {
+    RECT rc{win32::Scale(b.Left, dpi_), win32::Scale(b.Top, dpi_), win32::Scale(b.Right(), dpi_) + 1,
+            win32::Scale(b.Bottom(), dpi_) + 1};
+    InvalidateRect(hwnd_, &rc, FALSE);
+}
+
+void MainWindow::Relayout() {
     RECT rc{};
     GetClientRect(hwnd_, &rc);
-    const int bw = win32::Scale(kButtonWidth, dpi_);
-    const int th = win32::Scale(kTitleHeight, dpi_);
-    const int right = rc.right - (button == TitleButton::Minimize ? bw : 0);
-    return RECT{right - bw, 0, right, th};
+    const int w = MulDiv(rc.right, 96, static_cast<int>(dpi_)), h = MulDiv(rc.bottom, 96, static_cast<int>(dpi_));
+    layout_ = ui::ComputeMainLayout(w, h);
+    form_.load.pnlBadGuys.Top = layout_.pnlBadGuys.Top;
+    form_.btnExpandCollaps.Caption = w > ui::kFormMinWidth ? "<" : ">";
+    if (search_) search_->Place(layout_.edtSearch, dpi_, OnCard(ui::kCardHome));
+    const bool opt = OnCard(ui::kCardSettings) && form_.pcSettings.ActivePageIndex() == ui::kTabOptimize;
+    const ui::TBounds p = layout_.pcSettingsPage;
+    if (spin_) spin_->Place({p.Left + 150, p.Top + 150, 80, 24}, dpi_, opt);
+    if (hotkey_) hotkey_->Place({p.Left + 260, p.Top + 188, 170, 24}, dpi_, opt);
+    if (profiles_) profiles_->Place(layout_.cbProfiles, dpi_, m_.cbProfiles.Visible);
+    host_.Invalidate();
 }
 
-MainWindow::TitleButton MainWindow::ButtonAt(POINT client) const {
-    for (TitleButton b : {TitleButton::Close, TitleButton::Minimize}) {
-        const RECT rc = ButtonRect(b);
-        if (PtInRect(&rc, client)) return b;
+void MainWindow::Refresh() {
+    Relayout();  // page changes move child controls in and out
+    for (win32::ChildControl* c : std::initializer_list<win32::ChildControl*>{search_.get(), spin_.get(), hotkey_.get(), profiles_.get()})
+        if (c) c->Sync();
+    if (tray_) tray_->Sync();
+    static bool busyTimer = false;
+    if (m_.busy != busyTimer) {
+        busyTimer = m_.busy;
+        if (busyTimer) SetTimer(hwnd_, kProgressTimer, 40, nullptr);
+        else KillTimer(hwnd_, kProgressTimer);
     }
-    return TitleButton::None;
+}
+
+void MainWindow::OnSize(UINT kind) {
+    if (kind == SIZE_MINIMIZED) {
+        // Minimised by the system (taskbar, Win+D): the window goes to the tray instead.
+        form_.tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+        form_.tray.ApplicationEvents1Minimize();
+        Refresh();
+        return;
+    }
+    Relayout();
+    if (inResize_) return;
+    inResize_ = true;
+    ui::TResizeInput in;
+    in.GridWidth = layout_.gridProcesses.Width;
+    in.SizerWidth = layout_.shpSizer.Width;
+    in.SearchBox = layout_.edtSearch;
+    in.SearchFrame = layout_.Shape9;
+    if (const ui::TGauge* last = form_.load.FLastCore()) in.LastCoreBottom = last->Bounds.Bottom();
+    in.BadGuysTop = layout_.pnlBadGuys.Top;
+    if (!IsZoomed(hwnd_)) form_.MetroFormResize(in);
+    inResize_ = false;
 }
 
 LRESULT MainWindow::OnNcHitTest(POINT screen) const {
@@ -82,10 +509,8 @@ LRESULT MainWindow::OnNcHitTest(POINT screen) const {
     GetWindowRect(hwnd_, &wr);
     const int border = win32::Scale(kResizeBorder, dpi_);
     if (!IsZoomed(hwnd_)) {
-        const bool left = screen.x < wr.left + border;
-        const bool right = screen.x >= wr.right - border;
-        const bool top = screen.y < wr.top + border;
-        const bool bottom = screen.y >= wr.bottom - border;
+        const bool left = screen.x < wr.left + border, right = screen.x >= wr.right - border;
+        const bool top = screen.y < wr.top + border, bottom = screen.y >= wr.bottom - border;
         if (top && left) return HTTOPLEFT;
         if (top && right) return HTTOPRIGHT;
         if (bottom && left) return HTBOTTOMLEFT;
@@ -97,91 +522,40 @@ LRESULT MainWindow::OnNcHitTest(POINT screen) const {
     }
     POINT client = screen;
     ScreenToClient(hwnd_, &client);
-    if (ButtonAt(client) != TitleButton::None) return HTCLIENT;
-    if (client.y < win32::Scale(kTitleHeight, dpi_)) return HTCAPTION;
+    if (host_.WidgetAt(client)) return HTCLIENT;
+    // pnlTitle drags the window (and a double click maximises, see WM_NCLBUTTONDBLCLK).
+    if (client.y < win32::Scale(ui::kTitleHeight, dpi_)) return HTCAPTION;
     return HTCLIENT;
-}
-
-void MainWindow::OnGetMinMaxInfo(MINMAXINFO* info) const {
-    info->ptMinTrackSize.x = win32::Scale(kMainWindowMinWidth, dpi_);
-    info->ptMinTrackSize.y = win32::Scale(kMainWindowMinHeight, dpi_);
 }
 
 void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
     dpi_ = dpi;
-    RebuildFonts();
+    host_.SetDpi(dpi);
+    for (int i = 0; i < win32::kTrayIconCount; ++i)
+        titleImages_[static_cast<std::size_t>(i)] = win32::MakeTrayIcon(i, win32::Scale(34, dpi_));
+    HFONT font = ChildFont();
+    for (win32::ChildControl* c : std::initializer_list<win32::ChildControl*>{search_.get(), spin_.get(), hotkey_.get(), profiles_.get()})
+        if (c) c->SetFont(font);
     SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(hwnd_, nullptr, FALSE);
+    Relayout();
 }
 
-void MainWindow::OnMouseMove(POINT client) {
-    const TitleButton hot = ButtonAt(client);
-    if (hot != hot_) {
-        hot_ = hot;
-        RECT title{0, 0, 0, win32::Scale(kTitleHeight, dpi_)};
-        GetClientRect(hwnd_, &title);
-        title.bottom = win32::Scale(kTitleHeight, dpi_);
-        InvalidateRect(hwnd_, &title, FALSE);
-    }
-    if (!trackingMouse_) {
-        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd_, 0};
-        trackingMouse_ = TrackMouseEvent(&tme) != FALSE;
-    }
-}
+void MainWindow::OnPaint() { host_.Paint(kCardColor); }
 
-void MainWindow::OnLButtonUp(POINT client) {
-    switch (ButtonAt(client)) {
-        case TitleButton::Close: PostMessageW(hwnd_, WM_CLOSE, 0, 0); break;
-        case TitleButton::Minimize: ShowWindow(hwnd_, SW_MINIMIZE); break;
-        case TitleButton::None: break;
-    }
-}
-
-void MainWindow::OnPaint() {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd_, &ps);
-    RECT rc{};
-    GetClientRect(hwnd_, &rc);
-    // Double-buffered: draw into a memory bitmap, then copy once.
-    win32::unique_hdc mem(CreateCompatibleDC(dc));
-    win32::unique_hbitmap bmp(CreateCompatibleBitmap(dc, rc.right, rc.bottom));
-    {
-        win32::SelectObjectGuard selBmp(mem.get(), bmp.get());
-        const int th = win32::Scale(kTitleHeight, dpi_);
-        win32::unique_hbrush body(CreateSolidBrush(kBodyColor));
-        FillRect(mem.get(), &rc, body.get());
-        RECT title{0, 0, rc.right, th};
-        win32::unique_hbrush titleBrush(CreateSolidBrush(kTitleColor));
-        FillRect(mem.get(), &title, titleBrush.get());
-
-        SetBkMode(mem.get(), TRANSPARENT);
-        SetTextColor(mem.get(), RGB(255, 255, 255));
-        const int iconSize = GetSystemMetrics(SM_CXSMICON);
-        const int pad = win32::Scale(8, dpi_);
-        DrawIconEx(mem.get(), pad, (th - iconSize) / 2, smallIcon_.get(), iconSize, iconSize, 0, nullptr, DI_NORMAL);
-        RECT text{pad * 2 + iconSize, 0, rc.right - 2 * win32::Scale(kButtonWidth, dpi_), th};
-        {
-            win32::SelectObjectGuard selFont(mem.get(), captionFont_.get());
-            const std::wstring caption = win32::ToWide(kMainWindowCaption);
-            DrawTextW(mem.get(), caption.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS);
-        }
-        for (TitleButton b : {TitleButton::Minimize, TitleButton::Close}) {
-            RECT br = ButtonRect(b);
-            if (hot_ == b) {
-                win32::unique_hbrush hot(CreateSolidBrush(b == TitleButton::Close ? kCloseHot : kTitleHot));
-                FillRect(mem.get(), &br, hot.get());
-            }
-            win32::SelectObjectGuard selFont(mem.get(), glyphFont_.get());
-            // Marlett: "0" minimise, "r" close
-            DrawTextW(mem.get(), b == TitleButton::Close ? L"r" : L"0", 1, &br, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
-        }
-        BitBlt(dc, 0, 0, rc.right, rc.bottom, mem.get(), 0, 0, SRCCOPY);
-    }
-    EndPaint(hwnd_, &ps);
+void MainWindow::OnClose() {
+    form_.tmrAnimate.SetEnabled(false);
+    StopMonitors();
+    blinker_.reset();  // cancels running blinks before the window goes
+    DestroyWindow(hwnd_);
 }
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (tray_ && tray_->IsTaskbarCreated(msg)) {
+        tray_->OnTaskbarCreated();
+        return 0;
+    }
     switch (msg) {
         case WM_NCCALCSIZE:
             if (wp) {  // no non-client frame: the client area covers the whole window
@@ -193,31 +567,109 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             break;
-        case WM_NCHITTEST: return OnNcHitTest(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        case WM_NCACTIVATE: return TRUE;  // no system frame to repaint
+        case WM_NCHITTEST: return OnNcHitTest(pt);
+        case WM_NCACTIVATE: return TRUE;
         case WM_NCPAINT: return 0;
-        case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lp)); return 0;
-        case WM_DPICHANGED: OnDpiChanged(HIWORD(wp), reinterpret_cast<const RECT*>(lp)); return 0;
-        case WM_SIZE: InvalidateRect(hwnd_, nullptr, FALSE); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: OnPaint(); return 0;
-        case WM_MOUSEMOVE: OnMouseMove(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); return 0;
-        case WM_MOUSELEAVE:
-            trackingMouse_ = false;
-            if (hot_ != TitleButton::None) {
-                hot_ = TitleButton::None;
-                InvalidateRect(hwnd_, nullptr, FALSE);
-            }
-            return 0;
-        case WM_LBUTTONUP: OnLButtonUp(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); return 0;
         case WM_NCLBUTTONDBLCLK:
             if (wp == HTCAPTION) {
-                ShowWindow(hwnd_, IsZoomed(hwnd_) ? SW_RESTORE : SW_MAXIMIZE);
+                form_.tray.pnlTitleDblClick();
                 return 0;
             }
             break;
-        case WM_CLOSE: DestroyWindow(hwnd_); return 0;
-        case WM_DESTROY: PostQuitMessage(0); return 0;
+        case WM_GETMINMAXINFO: {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+            info->ptMinTrackSize.x = win32::Scale(form_.btnSettings.Down ? 2 * ui::kFormMinWidth : ui::kFormMinWidth, dpi_);
+            info->ptMinTrackSize.y = win32::Scale(ui::kFormMinHeight, dpi_);
+            return 0;
+        }
+        case WM_WINDOWPOSCHANGING: {
+            auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+            if (!(pos->flags & SWP_NOSIZE) && !IsZoomed(hwnd_) && !IsIconic(hwnd_)) {
+                int width = MulDiv(pos->cx, 96, static_cast<int>(dpi_));
+                const int requested = width;
+                form_.MetroFormCanResize(width);
+                if (width != requested) pos->cx = win32::Scale(width, dpi_);
+            }
+            break;
+        }
+        case WM_SYSCOMMAND:
+            if ((wp & 0xFFF0) == SC_MINIMIZE) {
+                form_.tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+                form_.tray.ApplicationEvents1Minimize();
+                Refresh();
+                return 0;
+            }
+            break;
+        case WM_DPICHANGED: OnDpiChanged(HIWORD(wp), reinterpret_cast<const RECT*>(lp)); return 0;
+        case WM_SIZE: OnSize(static_cast<UINT>(wp)); return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: OnPaint(); return 0;
+        case WM_PRINTCLIENT: {
+            RECT rc{};
+            GetClientRect(hwnd_, &rc);
+            host_.PaintTo(reinterpret_cast<HDC>(wp), rc, kCardColor);
+            return 0;
+        }
+        case WM_MOUSEMOVE: host_.OnMouseMove(pt); return 0;
+        case WM_MOUSELEAVE: host_.OnMouseLeave(); return 0;
+        case WM_LBUTTONDOWN:
+            SetFocus(hwnd_);
+            host_.OnLButtonDown(pt);
+            Refresh();
+            return 0;
+        case WM_LBUTTONUP: host_.OnLButtonUp(pt); Refresh(); return 0;
+        case WM_LBUTTONDBLCLK: host_.OnLButtonDblClk(pt); Refresh(); return 0;
+        case WM_CAPTURECHANGED: host_.OnCaptureLost(); return 0;
+        case WM_COMMAND: {
+            const WORD id = LOWORD(wp), code = HIWORD(wp);
+            win32::ChildControl* c = nullptr;
+            if (id == kIdSearch) c = search_.get();
+            else if (id == kIdSpin) c = spin_.get();
+            else if (id == kIdHotkey) c = hotkey_.get();
+            else if (id == kIdProfiles) c = profiles_.get();
+            if (c && c->OnCommand(code)) return 0;
+            break;
+        }
+        case WM_CTLCOLOREDIT:
+            if (search_ && reinterpret_cast<HWND>(lp) == search_->hwnd()) {
+                SetTextColor(reinterpret_cast<HDC>(wp), search_->textColor);
+                return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+            }
+            break;
+        case WM_TIMER:
+            if (wp == kProgressTimer) {
+                InvalidateDesign(layout_.progress);
+                return 0;
+            }
+            if (wp == kTrayAnimationTimer) {
+                if (tray_) tray_->OnAnimationTimer();
+                return 0;
+            }
+            if (timers_ && timers_->OnTimer(wp)) {
+                Refresh();
+                return 0;
+            }
+            break;
+        case WM_TRAYICON:
+            if (LOWORD(lp) == WM_LBUTTONDBLCLK) {
+                form_.tray.TrayIcon1DblClick();
+                Refresh();
+            }
+            return 0;
+        case WM_BLINKSTEP: return blinker_ ? blinker_->OnStepMessage(wp, lp) : 0;
+        case WM_AFTERSHOW:
+            if (startHidden_) {
+                startHidden_ = false;
+                form_.tray.HideToTray();
+                Refresh();
+            }
+            return 0;
+        case WM_CLOSE: OnClose(); return 0;
+        case WM_DESTROY:
+            tray_.reset();  // removes the icon
+            timers_.reset();
+            PostQuitMessage(0);
+            return 0;
         default: break;
     }
     return DefWindowProcW(hwnd_, msg, wp, lp);

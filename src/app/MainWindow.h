@@ -1,40 +1,100 @@
 #pragma once
-// The Win32 host of the main window: a borderless top-level window that draws its own title
-// bar and binds the portable window logic to the screen. UI thread only.
+// The Win32 host of the main window: a borderless top-level window that draws its own title bar
+// and binds the window's models to the screen (windowless controls for the drawn parts, child
+// controls for the edit fields), the tray icon, the blink threads and the load monitors.
+// UI thread only.
 
 #include <windows.h>
 
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "AppModels.h"
+#include "platform/WindowShell.h"
+#include "ui/window/MainFormUi.h"
+#include "ui/window/MainLayout.h"
+#include "win32/engine/PerfMonitor.h"
+#include "win32/engine/SysMonitor.h"
 #include "win32/ui/BaseWindow.h"
+#include "win32/ui/Bindings.h"
+#include "win32/ui/ButtonBlinker.h"
+#include "win32/ui/TrayIconHost.h"
+#include "win32/ui/WidgetHost.h"
 #include "win32/util/UniqueHandle.h"
 
 namespace quillon::app {
 
-class MainWindow : public win32::BaseWindow<MainWindow> {
+class MainWindow final : public win32::BaseWindow<MainWindow>, public IWindowShell {
 public:
     static constexpr const wchar_t* kClassName = L"TfmVidazoZ";
+    // Private messages of the window.
+    static constexpr UINT WM_TRAYICON = WM_APP + 1;
+    static constexpr UINT WM_BLINKSTEP = WM_APP + 2;
+    static constexpr UINT WM_AFTERSHOW = WM_USER + 302;
 
-    bool Create(int showCommand);
+    MainWindow();
+    ~MainWindow() override;
+
+    // `startHidden`: the start switch "hide" (the window goes to the tray once shown).
+    bool Create(int showCommand, bool startHidden);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
+    // ---- IWindowShell ----
+    bool HasMainWindow() const override { return hwnd_ != nullptr; }
+    TWindowState WindowState() const override;
+    void SetWindowState(TWindowState state) override;
+    void HideMainWindow() override;
+    void ShowMainWindow() override;
+    void RestoreApplication() override;
+    void BringToForeground() override;
+    int Width() const override;
+    void SetWidth(int width) override;
+    void GrowClientHeight(int pixels) override;
+    void ShowBalloon(const std::string& title, const std::string& text) override;
+
+    AppModels& models() { return m_; }
+    ui::TMainFormUi& form() { return form_; }
+
 private:
-    enum class TitleButton { None, Minimize, Close };
-
+    void BuildTitleBar();
+    void BuildHomePanel();
+    void BuildCards();
+    void BuildSettingsPage();
+    void CreateChildControls();
+    void StartMonitors();
+    void StopMonitors();
+    void Relayout();
+    void Refresh();  // models -> controls after any handler
+    void InvalidateDesign(const ui::TBounds& b) const;
+    bool OnCard(int card) const;
     void OnPaint();
-    void OnDpiChanged(UINT dpi, const RECT* suggested);
     LRESULT OnNcHitTest(POINT screen) const;
-    void OnGetMinMaxInfo(MINMAXINFO* info) const;
-    void OnLButtonUp(POINT client);
-    void OnMouseMove(POINT client);
-    RECT ButtonRect(TitleButton button) const;
-    TitleButton ButtonAt(POINT client) const;
-    void RebuildFonts();
+    void OnDpiChanged(UINT dpi, const RECT* suggested);
+    void OnSize(UINT kind);
+    void OnClose();
+    HFONT ChildFont();
 
+    AppModels m_;
+    ui::TMainFormUi form_;
+    ui::TMainLayout layout_{};
     UINT dpi_ = 96;
-    TitleButton hot_ = TitleButton::None;
-    bool trackingMouse_ = false;
-    win32::unique_hfont captionFont_;
-    win32::unique_hfont glyphFont_;
+    bool startHidden_ = false;
+    bool firstShow_ = true;
+    bool inResize_ = false;
+    win32::WidgetHost host_;
+    std::unique_ptr<win32::TrayIconHost> tray_;
+    std::unique_ptr<win32::ButtonBlinker> blinker_;
+    std::unique_ptr<win32::TimerBinding> timers_;
+    std::unique_ptr<win32::EditBinding> search_;
+    std::unique_ptr<win32::SpinEditBinding> spin_;
+    std::unique_ptr<win32::HotKeyBinding> hotkey_;
+    std::unique_ptr<win32::ComboBinding> profiles_;
+    std::array<win32::unique_hicon, 5> titleImages_;
     win32::unique_hicon smallIcon_;
+    win32::unique_hfont childFont_;
+    std::unique_ptr<win32::TSysMonitor> sysMon_;
+    std::unique_ptr<win32::TPerfMonitor> perfMon_;
 };
 
 }  // namespace quillon::app

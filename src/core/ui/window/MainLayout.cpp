@@ -1,0 +1,62 @@
+#include "ui/window/MainLayout.h"
+
+#include <algorithm>
+
+namespace quillon::ui {
+
+TMainLayout ComputeMainLayout(int w, int h) {
+    TMainLayout l;
+    const int bw = kTitleButtonWidth, ch = kCaptionRowHeight;
+    l.pnlTitle = {0, 0, w, kTitleHeight};
+    l.Image1 = {4, 0, 36, 38};
+    l.btnExitApplication = {w - bw, 0, bw, ch};
+    l.btnMaximize = {w - 2 * bw, 0, bw, ch};
+    l.btnMinimize = {w - 3 * bw, 0, bw, ch};
+    l.btnExpandCollaps = {w - 4 * bw, 0, bw, ch};
+    l.caption = {46, 0, std::max(0, w - 4 * bw - 52), ch};
+    // tool row
+    const int ty = ch + 3, th = 23;
+    l.btnSettings = {8, ty, 122, th};
+    l.btnHelp = {136, ty, 28, th};
+    l.btnApplicationDetect = {168, ty, 28, th};
+    l.cbProfiles = {204, ty, 118, th};
+    l.w7btnChangeToProfile = {326, ty, 26, th};
+    l.w7btnSaveProfile = {354, ty, 26, th};
+    l.w7btnDeleteProfile = {382, ty, 26, th};
+    l.w7btnResetProfile = {410, ty, 26, th};
+    l.progress = {440, ty, std::max(0, w - 440 - 130), th};
+    l.lblNextAutoOptimizationTime = {w - 124, ch, 116, kTitleHeight - ch};
+
+    // home panel
+    const int top = kTitleHeight;
+    l.pnlQuillon = {0, top, std::min(w, kLeftPanelWidth), h - top};
+    l.memoryDisplay = {10, top + 10, 212, 212};
+    l.lblModeOfOperation = {232, top + 10, 268, 20};
+    l.tbRookieExpoeriencedExpert = {232, top + 32, 268, 58};
+    l.freeRow = {232, top + 98, 268, 22};
+    l.usedRow = {232, top + 122, 268, 22};
+    l.allRow = {232, top + 146, 268, 22};
+    l.amtOptimize = {232, top + 174, 268, 50};
+    l.bvlCPUCores = {10, top + 236, 490, 2};
+    l.pnlBadGuys = {10, h - 98, 490, 92};
+    l.lblMostMem = {10, h - 98, 490, 44};
+    l.lblMostCPUNeeded = {10, h - 52, 490, 44};
+
+    // cards
+    l.cardsVisible = w > kLeftPanelWidth + 20;
+    const int cx = kLeftPanelWidth + 10, cw = std::max(0, w - kLeftPanelWidth - 20);
+    l.Cards = {kLeftPanelWidth, top, std::max(0, w - kLeftPanelWidth), h - top - kStatusBarHeight};
+    l.Shape9 = {cx, top + 10, cw, 30};
+    l.edtSearch = {cx + 30, top + 15, std::max(0, cw - 40), 20};
+    l.shpSizer = {cx, top + 46, cw, 4};
+    l.gridProcesses = {cx, top + 46, cw, std::max(0, h - top - 46 - 104 - kStatusBarHeight)};
+    l.hlblProtectAndIgnore = {cx, h - kStatusBarHeight - 100, cw, 92};
+    l.StatusBar = {kLeftPanelWidth, h - kStatusBarHeight, std::max(0, w - kLeftPanelWidth), kStatusBarHeight};
+    l.virusHeader = {cx, top + 10, cw, 34};
+    l.btnCloseVirus = {cx + cw - 34, top + 12, 30, 30};
+    l.pcSettingsTabs = {cx, top + 10, cw, 30};
+    l.pcSettingsPage = {cx, top + 40, cw, std::max(0, h - top - 50 - kStatusBarHeight)};
+    return l;
+}
+
+}  // namespace quillon::ui

@@ -1,0 +1,33 @@
+#pragma once
+// Where the main window's controls sit for a client size, in pixels at 96 DPI. The left part
+// (pnlQuillon, 510 wide) is fixed; the cards at the right stretch with the window; the
+// top-consumer panel is anchored to the bottom.
+
+#include "ui/Geometry.h"
+
+namespace quillon::ui {
+
+inline constexpr int kTitleHeight = 66;        // pnlTitle: caption row and tool row
+inline constexpr int kCaptionRowHeight = 38;
+inline constexpr int kLeftPanelWidth = 510;    // pnlQuillon
+inline constexpr int kTitleButtonWidth = 46;
+inline constexpr int kStatusBarHeight = 24;
+
+struct TMainLayout {
+    // title bar
+    TBounds pnlTitle, Image1, caption, btnExitApplication, btnMaximize, btnMinimize, btnExpandCollaps;
+    TBounds btnSettings, btnHelp, btnApplicationDetect, progress, cbProfiles, w7btnChangeToProfile, w7btnSaveProfile,
+        w7btnDeleteProfile, w7btnResetProfile, lblNextAutoOptimizationTime;
+    // home panel (left)
+    TBounds pnlQuillon, memoryDisplay, lblModeOfOperation, tbRookieExpoeriencedExpert;
+    TBounds freeRow, usedRow, allRow, amtOptimize, bvlCPUCores, pnlBadGuys, lblMostMem, lblMostCPUNeeded;
+    // cards (right)
+    TBounds Cards, Shape9, edtSearch, gridProcesses, shpSizer, hlblProtectAndIgnore, StatusBar;
+    TBounds virusHeader, btnCloseVirus;
+    TBounds pcSettingsTabs, pcSettingsPage;
+    bool cardsVisible = false;  // the window is wider than its left part
+};
+
+TMainLayout ComputeMainLayout(int clientWidth, int clientHeight);
+
+}  // namespace quillon::ui

@@ -1,0 +1,209 @@
+#include "win32/ui/Bindings.h"
+
+#include <commctrl.h>
+
+#include "win32/util/WinString.h"
+
+namespace quillon::win32 {
+
+namespace {
+
+std::wstring WindowTextW(HWND hwnd) {
+    const int len = GetWindowTextLengthW(hwnd);
+    std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
+    GetWindowTextW(hwnd, text.data(), len + 1);
+    text.resize(static_cast<std::size_t>(len));
+    return text;
+}
+
+HWND MakeChild(HWND parent, int id, const wchar_t* cls, DWORD style, DWORD exStyle = 0) {
+    return CreateWindowExW(exStyle, cls, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 10, 10, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
+
+// ---- timers ----
+
+TimerBinding::~TimerBinding() {
+    for (Entry& e : entries_) {
+        if (e.running && IsWindow(window_)) KillTimer(window_, e.id);
+        e.timer->OnChange = nullptr;
+    }
+}
+
+void TimerBinding::Bind(ui::TTimer& timer) {
+    entries_.push_back(Entry{&timer, nextId_++, false});
+    const std::size_t index = entries_.size() - 1;
+    timer.OnChange = [this, index](ui::TTimer&) { Apply(entries_[index]); };
+    Apply(entries_.back());
+}
+
+void TimerBinding::Apply(Entry& e) {
+    if (e.timer->Enabled()) {
+        // SetTimer with an existing id restarts it with the new interval.
+        e.running = SetTimer(window_, e.id, std::max(10u, e.timer->Interval()), nullptr) != 0;
+    } else if (e.running) {
+        KillTimer(window_, e.id);
+        e.running = false;
+    }
+}
+
+bool TimerBinding::OnTimer(UINT_PTR id) {
+    for (Entry& e : entries_)
+        if (e.id == id) {
+            e.timer->Fire();
+            return true;
+        }
+    return false;
+}
+
+bool TimerBinding::IsRunning(const ui::TTimer& timer) const {
+    for (const Entry& e : entries_)
+        if (e.timer == &timer) return e.running;
+    return false;
+}
+
+// ---- child controls ----
+
+void ChildControl::Place(const ui::TBounds& b, UINT dpi, bool visible) {
+    if (!hwnd_) return;
+    auto s = [dpi](int v) { return MulDiv(v, static_cast<int>(dpi), 96); };
+    SetWindowPos(hwnd_, nullptr, s(b.Left), s(b.Top), s(b.Width), s(b.Height),
+                 SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+void ChildControl::SetFont(HFONT font) {
+    if (hwnd_) SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
+EditBinding::EditBinding(HWND parent, int id, std::string& text, std::wstring cueBanner, std::function<void()> onChange)
+    : text_(text), onChange_(std::move(onChange)) {
+    hwnd_ = MakeChild(parent, id, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL);
+    if (hwnd_ && !cueBanner.empty()) SendMessageW(hwnd_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cueBanner.c_str()));
+}
+
+void EditBinding::Sync() {
+    if (!hwnd_ || ToUtf8(WindowTextW(hwnd_)) == text_) return;
+    updating_ = true;
+    SetWindowTextW(hwnd_, ToWide(text_).c_str());
+    updating_ = false;
+}
+
+bool EditBinding::OnCommand(WORD code) {
+    if (code != EN_CHANGE || updating_) return code == EN_CHANGE;
+    text_ = ToUtf8(WindowTextW(hwnd_));
+    if (onChange_) onChange_();
+    return true;
+}
+
+SpinEditBinding::SpinEditBinding(HWND parent, int id, ui::TSpinEdit& model, std::function<void()> onChange)
+    : model_(model), onChange_(std::move(onChange)) {
+    hwnd_ = MakeChild(parent, id, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | ES_RIGHT, WS_EX_CLIENTEDGE);
+    updown_ = MakeChild(parent, id + 1, UPDOWN_CLASSW, UDS_ARROWKEYS | UDS_NOTHOUSANDS | UDS_HOTTRACK);
+    if (updown_) SendMessageW(updown_, UDM_SETRANGE32, static_cast<WPARAM>(model.MinValue), model.MaxValue);
+}
+
+void SpinEditBinding::Place(const ui::TBounds& b, UINT dpi, bool visible) {
+    ChildControl::Place({b.Left, b.Top, b.Width - 18, b.Height}, dpi, visible);
+    if (!updown_) return;
+    auto s = [dpi](int v) { return MulDiv(v, static_cast<int>(dpi), 96); };
+    SetWindowPos(updown_, nullptr, s(b.Right() - 18), s(b.Top), s(18), s(b.Height),
+                 SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+void SpinEditBinding::Sync() {
+    if (!hwnd_) return;
+    EnableWindow(hwnd_, model_.Enabled);
+    if (updown_) EnableWindow(updown_, model_.Enabled);
+    if (ToUtf8(WindowTextW(hwnd_)) == model_.Text) return;
+    updating_ = true;
+    SetWindowTextW(hwnd_, ToWide(model_.Text).c_str());
+    updating_ = false;
+}
+
+bool SpinEditBinding::OnCommand(WORD code) {
+    if (code != EN_CHANGE) return false;
+    if (updating_) return true;
+    model_.Text = ToUtf8(WindowTextW(hwnd_));
+    if (onChange_) onChange_();
+    return true;
+}
+
+WORD HotKeyBinding::ToHotkeyControl(std::uint16_t sc) {
+    BYTE mods = 0;
+    if (sc & 0x2000) mods |= HOTKEYF_SHIFT;
+    if (sc & 0x4000) mods |= HOTKEYF_CONTROL;
+    if (sc & 0x8000) mods |= HOTKEYF_ALT;
+    return MAKEWORD(static_cast<BYTE>(sc & 0xFF), mods);
+}
+
+std::uint16_t HotKeyBinding::FromHotkeyControl(WORD value) {
+    const BYTE mods = HIBYTE(value);
+    std::uint16_t sc = LOBYTE(value);
+    if (sc == 0) return 0;
+    if (mods & HOTKEYF_SHIFT) sc |= 0x2000;
+    if (mods & HOTKEYF_CONTROL) sc |= 0x4000;
+    if (mods & HOTKEYF_ALT) sc |= 0x8000;
+    return sc;
+}
+
+HotKeyBinding::HotKeyBinding(HWND parent, int id, ui::THotKeyField& model, std::function<void()> onChange)
+    : model_(model), onChange_(std::move(onChange)) {
+    hwnd_ = MakeChild(parent, id, HOTKEY_CLASSW, WS_TABSTOP, WS_EX_CLIENTEDGE);
+}
+
+void HotKeyBinding::Sync() {
+    if (!hwnd_) return;
+    EnableWindow(hwnd_, model_.Enabled);
+    if (model_.Focused) {
+        SetFocus(hwnd_);
+        model_.Focused = false;
+    }
+    const WORD want = ToHotkeyControl(model_.HotKey);
+    if (static_cast<WORD>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0)) == want) return;
+    updating_ = true;
+    SendMessageW(hwnd_, HKM_SETHOTKEY, want, 0);
+    updating_ = false;
+}
+
+bool HotKeyBinding::OnCommand(WORD code) {
+    if (code != EN_CHANGE) return false;
+    if (updating_) return true;
+    model_.HotKey = FromHotkeyControl(static_cast<WORD>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0)));
+    if (onChange_) onChange_();
+    return true;
+}
+
+ComboBinding::ComboBinding(HWND parent, int id, ui::TComboBox& model) : model_(model) {
+    hwnd_ = MakeChild(parent, id, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
+}
+
+void ComboBinding::Sync() {
+    if (!hwnd_) return;
+    EnableWindow(hwnd_, model_.Enabled);
+    updating_ = true;
+    if (shownItems_ != model_.Items) {
+        SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
+        for (const std::string& item : model_.Items)
+            SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(item).c_str()));
+        shownItems_ = model_.Items;
+    }
+    if (ToUtf8(WindowTextW(hwnd_)) != model_.Text) SetWindowTextW(hwnd_, ToWide(model_.Text).c_str());
+    updating_ = false;
+}
+
+bool ComboBinding::OnCommand(WORD code) {
+    if (code != CBN_EDITCHANGE && code != CBN_SELCHANGE) return false;
+    if (updating_) return true;
+    if (code == CBN_SELCHANGE) {
+        const LRESULT sel = SendMessageW(hwnd_, CB_GETCURSEL, 0, 0);
+        if (sel >= 0 && static_cast<std::size_t>(sel) < model_.Items.size()) model_.Text = model_.Items[static_cast<std::size_t>(sel)];
+    } else {
+        model_.Text = ToUtf8(WindowTextW(hwnd_));
+    }
+    if (model_.OnChange) model_.OnChange();
+    return true;
+}
+
+}  // namespace quillon::win32

@@ -1,0 +1,122 @@
+#pragma once
+// Binding of UI models to real child controls and to window timers: model changes reach the
+// control at Sync(), user input reaches the model (and its handler) at once. UI thread only.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/ComboBox.h"
+#include "ui/Geometry.h"
+#include "ui/HotKeyField.h"
+#include "ui/SpinEdit.h"
+#include "ui/Timer.h"
+
+namespace quillon::win32 {
+
+// Fires ui::TTimer models from SetTimer. Each bound timer gets its own id on `window`.
+class TimerBinding {
+public:
+    explicit TimerBinding(HWND window, UINT_PTR firstId = 100) : window_(window), nextId_(firstId) {}
+    ~TimerBinding();
+    TimerBinding(const TimerBinding&) = delete;
+    TimerBinding& operator=(const TimerBinding&) = delete;
+
+    // `timer` must outlive the binding.
+    void Bind(ui::TTimer& timer);
+    // WM_TIMER: true when the id belonged to a bound timer (it has been fired).
+    bool OnTimer(UINT_PTR id);
+    bool IsRunning(const ui::TTimer& timer) const;
+
+private:
+    struct Entry {
+        ui::TTimer* timer;
+        UINT_PTR id;
+        bool running;
+    };
+    void Apply(Entry& e);
+    HWND window_;
+    UINT_PTR nextId_;
+    std::vector<Entry> entries_;
+};
+
+// A child control whose place, visibility and font the host sets.
+class ChildControl {
+public:
+    virtual ~ChildControl() = default;
+    HWND hwnd() const { return hwnd_; }
+    // Places the control at `bounds` (design pixels) scaled to `dpi`, shown or hidden.
+    void Place(const ui::TBounds& bounds, UINT dpi, bool visible);
+    void SetFont(HFONT font);
+    // Model -> control.
+    virtual void Sync() = 0;
+    // WM_COMMAND / WM_NOTIFY from this control: control -> model. True when handled.
+    virtual bool OnCommand(WORD code) { return false; }
+
+protected:
+    HWND hwnd_ = nullptr;  // child of the host: destroyed with it
+};
+
+// A plain edit field bound to a string (the search box).
+class EditBinding final : public ChildControl {
+public:
+    EditBinding(HWND parent, int id, std::string& text, std::wstring cueBanner, std::function<void()> onChange);
+    void Sync() override;
+    bool OnCommand(WORD code) override;
+    // The text colour (the search box turns red or green).
+    COLORREF textColor = RGB(0, 0, 0);
+
+private:
+    std::string& text_;
+    std::function<void()> onChange_;
+    bool updating_ = false;
+};
+
+// An integer spin edit: an edit field with an up-down buddy. The text need not be a number.
+class SpinEditBinding final : public ChildControl {
+public:
+    SpinEditBinding(HWND parent, int id, ui::TSpinEdit& model, std::function<void()> onChange);
+    void Place(const ui::TBounds& bounds, UINT dpi, bool visible);
+    void Sync() override;
+    bool OnCommand(WORD code) override;
+    HWND updown() const { return updown_; }
+
+private:
+    ui::TSpinEdit& model_;
+    std::function<void()> onChange_;
+    HWND updown_ = nullptr;
+    bool updating_ = false;
+};
+
+// The system hotkey control bound to a shortcut value.
+class HotKeyBinding final : public ChildControl {
+public:
+    HotKeyBinding(HWND parent, int id, ui::THotKeyField& model, std::function<void()> onChange);
+    void Sync() override;
+    bool OnCommand(WORD code) override;
+
+    // Shortcut value (virtual key | 0x2000 Shift | 0x4000 Ctrl | 0x8000 Alt) <-> HKM_SETHOTKEY word.
+    static WORD ToHotkeyControl(std::uint16_t shortcut);
+    static std::uint16_t FromHotkeyControl(WORD value);
+
+private:
+    ui::THotKeyField& model_;
+    std::function<void()> onChange_;
+    bool updating_ = false;
+};
+
+class ComboBinding final : public ChildControl {
+public:
+    ComboBinding(HWND parent, int id, ui::TComboBox& model);
+    void Sync() override;
+    bool OnCommand(WORD code) override;
+
+private:
+    ui::TComboBox& model_;
+    std::vector<std::string> shownItems_;
+    bool updating_ = false;
+};
+
+}  // namespace quillon::win32

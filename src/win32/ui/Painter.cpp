@@ -1,0 +1,123 @@
+#include "win32/ui/Painter.h"
+
+#include "win32/util/WinString.h"
+
+namespace quillon::win32 {
+
+void FontCache::SetDpi(UINT dpi) {
+    if (dpi == dpi_) return;
+    dpi_ = dpi;
+    fonts_.clear();
+}
+
+HFONT FontCache::Get(const FontSpec& spec) {
+    auto it = fonts_.find(spec);
+    if (it != fonts_.end()) return it->second.get();
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(spec.pixels, static_cast<int>(dpi_), 96);
+    lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfUnderline = spec.underline ? TRUE : FALSE;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = CLEARTYPE_QUALITY;
+    wcsncpy_s(lf.lfFaceName, spec.face, _TRUNCATE);
+    HFONT font = CreateFontIndirectW(&lf);
+    fonts_.emplace(spec, unique_hfont(font));
+    return font;
+}
+
+Painter::Painter(HDC dc, UINT dpi, FontCache& fonts) : dc_(dc), dpi_(dpi), fonts_(fonts) {
+    EnsureGdiplus();
+    graphics_ = std::make_unique<Gdiplus::Graphics>(dc);
+    graphics_->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    graphics_->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
+    SetBkMode(dc, TRANSPARENT);
+}
+
+void Painter::Fill(const ui::TBounds& b, ui::TColor color) {
+    const RECT rc = R(b);
+    SetDCBrushColor(dc_, ToColorRef(color));
+    FillRect(dc_, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+}
+
+void Painter::Frame(const ui::TBounds& b, ui::TColor color, int width96) {
+    const int w = std::max(1, S(width96));
+    const RECT rc = R(b);
+    SetDCBrushColor(dc_, ToColorRef(color));
+    auto brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+    const RECT edges[4] = {{rc.left, rc.top, rc.right, rc.top + w},
+                           {rc.left, rc.bottom - w, rc.right, rc.bottom},
+                           {rc.left, rc.top, rc.left + w, rc.bottom},
+                           {rc.right - w, rc.top, rc.right, rc.bottom}};
+    for (const RECT& e : edges) FillRect(dc_, &e, brush);
+}
+
+void Painter::RoundFill(const ui::TBounds& b, int radius96, ui::TColor fill, ui::TColor border) {
+    const float x = Sf(b.Left) + 0.5f, y = Sf(b.Top) + 0.5f, w = Sf(b.Width) - 1.0f, h = Sf(b.Height) - 1.0f;
+    const float d = Sf(2.0 * radius96);
+    Gdiplus::GraphicsPath path;
+    path.AddArc(x, y, d, d, 180, 90);
+    path.AddArc(x + w - d, y, d, d, 270, 90);
+    path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
+    path.AddArc(x, y + h - d, d, d, 90, 90);
+    path.CloseFigure();
+    Gdiplus::SolidBrush brush(ToGdip(fill));
+    graphics_->FillPath(&brush, &path);
+    Gdiplus::Pen pen(ToGdip(border), 1.0f);
+    graphics_->DrawPath(&pen, &path);
+}
+
+void Painter::Line(int x1, int y1, int x2, int y2, ui::TColor color, double width96) {
+    Gdiplus::Pen pen(ToGdip(color), Sf(width96));
+    graphics_->DrawLine(&pen, Sf(x1), Sf(y1), Sf(x2), Sf(y2));
+}
+
+void Painter::Ellipse(const ui::TBounds& b, ui::TColor fill, BYTE alpha) {
+    Gdiplus::SolidBrush brush(ToGdip(fill, alpha));
+    graphics_->FillEllipse(&brush, Sf(b.Left), Sf(b.Top), Sf(b.Width), Sf(b.Height));
+}
+
+void Painter::Arc(const ui::TBounds& b, double startDeg, double sweepDeg, ui::TColor color, double width96, BYTE alpha) {
+    if (sweepDeg == 0) return;
+    Gdiplus::Pen pen(ToGdip(color, alpha), Sf(width96));
+    pen.SetStartCap(Gdiplus::LineCapFlat);
+    pen.SetEndCap(Gdiplus::LineCapFlat);
+    graphics_->DrawArc(&pen, Sf(b.Left), Sf(b.Top), Sf(b.Width), Sf(b.Height), static_cast<float>(startDeg),
+                       static_cast<float>(sweepDeg));
+}
+
+void Painter::PieSlice(const ui::TBounds& b, double startDeg, double sweepDeg, ui::TColor fill) {
+    if (sweepDeg <= 0) return;
+    Gdiplus::SolidBrush brush(ToGdip(fill));
+    graphics_->FillPie(&brush, Sf(b.Left), Sf(b.Top), Sf(b.Width), Sf(b.Height), static_cast<float>(startDeg),
+                       static_cast<float>(sweepDeg));
+    Gdiplus::Pen pen(Gdiplus::Color(255, 255, 255, 255), Sf(1.5));
+    graphics_->DrawPie(&pen, Sf(b.Left), Sf(b.Top), Sf(b.Width), Sf(b.Height), static_cast<float>(startDeg),
+                       static_cast<float>(sweepDeg));
+}
+
+int Painter::Text(const ui::TBounds& b, std::string_view utf8, const FontSpec& font, ui::TColor color, UINT flags) {
+    if (utf8.empty()) return 0;
+    graphics_->Flush();
+    RECT rc = R(b);
+    const std::wstring text = ToWide(utf8);
+    SelectObjectGuard sel(dc_, fonts_.Get(font));
+    SetTextColor(dc_, ToColorRef(color));
+    return DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &rc, flags);
+}
+
+SIZE Painter::Measure(std::string_view utf8, const FontSpec& font) {
+    const std::wstring text = ToWide(utf8);
+    SelectObjectGuard sel(dc_, fonts_.Get(font));
+    SIZE sz{};
+    GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &sz);
+    return SIZE{MulDiv(sz.cx, 96, static_cast<int>(dpi_)), MulDiv(sz.cy, 96, static_cast<int>(dpi_))};
+}
+
+void Painter::Icon(HICON icon, const ui::TBounds& b) {
+    if (!icon) return;
+    graphics_->Flush();
+    const RECT rc = R(b);
+    DrawIconEx(dc_, rc.left, rc.top, icon, rc.right - rc.left, rc.bottom - rc.top, 0, nullptr, DI_NORMAL);
+}
+
+}  // namespace quillon::win32

@@ -1,0 +1,218 @@
+#include "win32/ui/YesNoDlgWindow.h"
+
+#include <windowsx.h>
+
+#include "ui/HtmlText.h"
+#include "win32/ui/Dpi.h"
+#include "win32/ui/DrawnIcons.h"
+#include "win32/ui/Widgets.h"
+#include "win32/util/WinString.h"
+
+namespace quillon::win32 {
+
+namespace {
+constexpr UINT_PTR kCountdownTimer = 1;
+constexpr ui::TColor kFormColor = 0x6982CA;
+constexpr ui::TColor kPanelColor = 0x88AEE4;
+constexpr ui::TColor kCaptionColor = 0x15498F;
+constexpr ui::TColor kBottomColor = 0xDAEAFD;
+// pnlMain fills the form with a 3-pixel margin; the caption bar is 80 high, the bottom panel 96.
+constexpr ui::TBounds kMain{3, 3, 435, 401};
+constexpr ui::TBounds kCaption{3, 3, 435, 80};
+constexpr ui::TBounds kBottom{3, 3 + 401 - 96, 435, 96};
+constexpr ui::TBounds kMessage{3 + 12, 3 + 80 + 10, 435 - 24, 401 - 80 - 96 - 20};
+
+constexpr ui::tDialogButtons kOrder[4] = {ui::tdbYes, ui::tdbNo, ui::tdbOK, ui::tdbCancel};
+}  // namespace
+
+YesNoDlgWindow::~YesNoDlgWindow() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+bool YesNoDlgWindow::CreateFor(ui::TfmYesNoDlg& dialog) {
+    if (!RegisterWindowClass(kClassName, nullptr, nullptr, CS_DBLCLKS | CS_DROPSHADOW)) return false;
+    dpi_ = owner_ ? WindowDpi(owner_) : WindowDpi(nullptr);
+    const int w = Scale(kClientWidth, dpi_), h = Scale(kClientHeight, dpi_);
+    RECT area{};
+    if (owner_ && IsWindowVisible(owner_) && !IsIconic(owner_)) {
+        GetWindowRect(owner_, &area);
+    } else {
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    }
+    const int x = area.left + (area.right - area.left - w) / 2, y = area.top + (area.bottom - area.top - h) / 2;
+    const std::wstring caption = ToWide(dialog.pnlMainCaption);
+    HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, caption.c_str(), WS_POPUP | WS_CLIPCHILDREN,
+                                x, y, w, h, owner_, nullptr, GetModuleHandleW(nullptr), this);
+    if (!hwnd) return false;
+    host_.Attach(hwnd, dpi_);
+    const int iconPx = Scale(41, dpi_);
+    for (int i = 0; i < 4; ++i) icons_[static_cast<std::size_t>(i)] = MakeDialogIcon(i, iconPx);
+    BuildWidgets();
+    return true;
+}
+
+void YesNoDlgWindow::BuildWidgets() {
+    ui::TfmYesNoDlg& d = *dialog_;
+    auto at = [](ui::TBounds b) { return [b] { return b; }; };
+    // Panels first: they are the bottom layer.
+    host_.Make<FillWidget>(at(kMain), {}, Fixed(kPanelColor));
+    host_.Make<FillWidget>(at(kCaption), {}, Fixed(kCaptionColor));
+    host_.Make<FillWidget>(at(kBottom), {}, Fixed(kBottomColor));
+    host_.Make<ImageWidget>(at({3 + 8, 3 + 8, 41, 41}), {}, d.img,
+                            [this](int i) { return i >= 0 && i < 4 ? icons_[static_cast<std::size_t>(i)].get() : nullptr; });
+    // The caption's indents are screen pixels (scaled at creation); the painter works at 96 DPI.
+    const int textLeft = MulDiv(d.CaptionTextIndent, 96, static_cast<int>(dpi_));
+    const int textTop = MulDiv(d.CaptionTopIndent, 96, static_cast<int>(dpi_));
+    host_.Make<TextWidget>(at({3 + textLeft, 3 + textTop, 435 - textLeft - 8, 40}), {},
+                           [&d] { return d.pnlMainCaption; }, FontSpec{16, true, false, L"Tahoma"}, Fixed(0xFFFFFF),
+                           DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    host_.Make<LabelWidget>(at(kMessage), {}, d.hlblMessage, FontSpec{13}, Fixed(0x15498F),
+                            DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS, true);
+    // The countdown label sits in the caption bar at (64, 55) of pnlMain.
+    auto& timeLabel = host_.Make<LabelWidget>(at({3 + 64, 3 + 55, 361, 17}), {}, d.hlblTimeRemaining, FontSpec{12, true},
+                                              Fixed(0x00FFFF), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true);
+    timeLabel.background = Fixed(kCaptionColor);
+    host_.Make<CheckBoxWidget>(at({3 + 16, kBottom.Top + 13, 380, 22}), {}, d.cbxDoNotShowAgain, [this] { host_.Invalidate(); })
+        .bold = true;
+    for (ui::tDialogButtons b : kOrder) {
+        const ui::TButton& btn = d.ButtonOf(b);
+        host_.Make<PushButtonWidget>([&btn] { return ui::TBounds{3 + btn.Left, kBottom.Top + btn.Top, 100, 41}; }, {}, btn,
+                                     [this, b] { return focus_ == b; }, [this, b] { Press(b); });
+    }
+}
+
+void YesNoDlgWindow::Press(ui::tDialogButtons b) {
+    if (!dialog_) return;
+    dialog_->ButtonClick(b);
+}
+
+void YesNoDlgWindow::MoveFocus(int step) {
+    if (!dialog_) return;
+    int index = 0;
+    if (focus_) index = static_cast<int>(*focus_);
+    for (int i = 0; i < 4; ++i) {
+        index = (index + step + 4) % 4;
+        if (dialog_->ButtonOf(kOrder[index]).Visible) {
+            focus_ = kOrder[index];
+            host_.Invalidate();
+            return;
+        }
+    }
+}
+
+void YesNoDlgWindow::SyncTimer() {
+    const bool want = dialog_ && dialog_->AutoCloseTimer.Enabled();
+    if (want && !timerOn_) timerOn_ = SetTimer(hwnd_, kCountdownTimer, dialog_->AutoCloseTimer.Interval(), nullptr) != 0;
+    if (!want && timerOn_) {
+        KillTimer(hwnd_, kCountdownTimer);
+        timerOn_ = false;
+    }
+}
+
+void YesNoDlgWindow::RunModal(ui::TfmYesNoDlg& dialog) {
+    dialog_ = &dialog;
+    focus_ = dialog.FocusedButton();
+    if (!CreateFor(dialog)) {
+        dialog_ = nullptr;
+        return;  // no window: the dialog counts as closed (Abbruch)
+    }
+    auto previousOnChange = std::move(dialog.AutoCloseTimer.OnChange);
+    dialog.AutoCloseTimer.OnChange = [this](ui::TTimer&) { SyncTimer(); };
+    SyncTimer();
+
+    const bool ownerWasEnabled = owner_ && IsWindowEnabled(owner_);
+    if (ownerWasEnabled) EnableWindow(owner_, FALSE);
+    ShowWindow(hwnd_, SW_SHOW);
+    SetForegroundWindow(hwnd_);
+    SetFocus(hwnd_);
+    if (OnShown) OnShown(hwnd_);
+
+    MSG msg;
+    bool quit = false;
+    while (hwnd_ && dialog.ModalResult() == ui::mrNone) {
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            quit = got == 0;
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    dialog.AutoCloseTimer.OnChange = std::move(previousOnChange);
+    if (timerOn_ && hwnd_) KillTimer(hwnd_, kCountdownTimer);
+    timerOn_ = false;
+    // Enable the owner before the dialog goes, so that Windows activates the owner again.
+    if (ownerWasEnabled) EnableWindow(owner_, TRUE);
+    if (hwnd_) DestroyWindow(hwnd_);
+    dialog_ = nullptr;
+    if (quit) PostQuitMessage(static_cast<int>(msg.wParam));  // hand the quit on to the main loop
+}
+
+LRESULT YesNoDlgWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    switch (msg) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT:
+            if (!dialog_) break;
+            host_.Paint(kFormColor);
+            return 0;
+        case WM_TIMER:
+            if (wp == kCountdownTimer && dialog_) {
+                dialog_->AutoCloseTimer.Fire();
+                host_.Invalidate();
+                return 0;
+            }
+            break;
+        case WM_MOUSEMOVE: host_.OnMouseMove(pt); return 0;
+        case WM_MOUSELEAVE: host_.OnMouseLeave(); return 0;
+        case WM_LBUTTONDOWN:
+            if (!host_.OnLButtonDown(pt)) {
+                // Dragging the borderless window by its panel.
+                ReleaseCapture();
+                SendMessageW(hwnd_, WM_SYSCOMMAND, 0xF012, 0);
+            }
+            return 0;
+        case WM_LBUTTONDBLCLK: host_.OnLButtonDblClk(pt); return 0;
+        case WM_LBUTTONUP: host_.OnLButtonUp(pt); return 0;
+        case WM_CAPTURECHANGED: host_.OnCaptureLost(); return 0;
+        case WM_KEYDOWN:
+            if (!dialog_) break;
+            if ((wp == VK_RETURN || wp == VK_SPACE) && focus_) {
+                Press(*focus_);
+                return 0;
+            }
+            if (wp == VK_TAB || wp == VK_RIGHT || wp == VK_LEFT) {
+                MoveFocus(wp == VK_LEFT || (wp == VK_TAB && GetKeyState(VK_SHIFT) < 0) ? -1 : 1);
+                return 0;
+            }
+            break;
+        case WM_SYSCHAR:
+        case WM_CHAR:
+            if (dialog_) {
+                // Mnemonics: the letter after "&" in a visible caption presses its button.
+                const wchar_t c = static_cast<wchar_t>(towlower(static_cast<wint_t>(wp)));
+                for (ui::tDialogButtons b : kOrder) {
+                    const ui::TButton& btn = dialog_->ButtonOf(b);
+                    const auto amp = btn.Caption.find('&');
+                    if (btn.Visible && amp != std::string::npos && amp + 1 < btn.Caption.size() &&
+                        towlower(static_cast<wint_t>(static_cast<unsigned char>(btn.Caption[amp + 1]))) == c) {
+                        Press(b);
+                        return 0;
+                    }
+                }
+            }
+            break;
+        case WM_CLOSE:
+            // Alt+F4 and the like: close as Abbruch.
+            if (dialog_) dialog_->ButtonClick(ui::tdbCancel);
+            return 0;
+        case WM_DESTROY:
+            if (timerOn_) KillTimer(hwnd_, kCountdownTimer);
+            timerOn_ = false;
+            return 0;
+        default: break;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+}  // namespace quillon::win32
