@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "ui/ticker/TickerResult.h"
 #include "win32/ui/html/TickerControl.h"
+#include "win32/util/UniqueHandle.h"
 
 namespace quillon::win32 {
 namespace {
@@ -29,6 +31,30 @@ bool PumpUntil(Done done, DWORD timeoutMs) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
     return true;
+}
+
+// The window's pixels as they are on the screen (0x00RRGGBB, rows top-down).
+std::vector<std::uint32_t> GrabScreen(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    unique_hbitmap dib(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    unique_hdc mem(CreateCompatibleDC(nullptr));
+    if (!dib || !mem) return {};
+    HDC screen = GetDC(nullptr);
+    {
+        SelectObjectGuard select(mem.get(), dib.get());
+        BitBlt(mem.get(), 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    }
+    ReleaseDC(nullptr, screen);
+    GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> out(p, p + static_cast<std::size_t>(w) * h);
+    for (auto& c : out) c &= 0xFFFFFF;
+    return out;
 }
 
 TEST(TickerControl, RunsTwoLoopsThenHides) {
@@ -63,6 +89,16 @@ TEST(TickerControl, RunsTwoLoopsThenHides) {
     EXPECT_TRUE(IsWindowVisible(ticker->hwnd()));
     EXPECT_TRUE(ticker->TimerRunning());
     EXPECT_FALSE(optimizeEnabled);
+
+    // Mid-run the screen shows the moving text on the ticker's colour: what the ticks scrolled
+    // and painted strip by strip.
+    ASSERT_TRUE(PumpUntil([&] { return m.NewestOffset() >= 60; }, 10000));
+    const auto pixels = GrabScreen(ticker->hwnd());
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[static_cast<std::size_t>(10) * 80 + 1], 0x203653u);  // left edge, not reached yet
+    int bright = 0;
+    for (std::uint32_t c : pixels) bright += (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) > 200 && (c & 0xFF) > 200;
+    EXPECT_GT(bright, 5);  // the white text
 
     EXPECT_TRUE(PumpUntil([&] { return events.size() >= 2; }, 30000));
     EXPECT_EQ(events, (std::vector<bool>{true, false}));
