@@ -112,6 +112,9 @@ TEST_F(HtmlLabelTest, DrawsColourImageLinkAndBold) {
     EXPECT_GT(Count(px, w, link->Rect, [](auto c) { return B(c) > 150 && R(c) < 110 && G(c) < 110; }), 5);
     // nothing drawn outside the text: the right end of the label is background
     EXPECT_EQ(px[static_cast<std::size_t>(h / 2) * w + (w - 2)], 0xFFFFFFu);
+    // pictures made for half the window's DPI are drawn twice as large
+    label.SetImages(images_, 48);
+    EXPECT_EQ(Box(label, "idx:0")->Rect.Width(), 32);
 
     // bold puts more ink on the same word
     const auto ink = [&](const char* text) {

@@ -162,14 +162,27 @@ TGdiPlusPicture* TGdiPlusCanvas::FilePicture(std::string_view source) {
 
 bool TGdiPlusCanvas::ImageSize(std::string_view source, html::TSize& size) {
     HIMAGELIST list = nullptr;
+    int madeFor = 96;
     int index = ListIndex(source, "idx:");
-    if (index >= 0) list = images_.WindowImages;
-    else if ((index = ListIndex(source, "ssys:")) >= 0) list = images_.SystemImages;
+    if (index >= 0) {
+        list = images_.WindowImages;
+        madeFor = images_.WindowImagesDpi;
+    } else if ((index = ListIndex(source, "ssys:")) >= 0) {
+        list = images_.SystemImages;
+        madeFor = images_.SystemImagesDpi;
+        if (madeFor <= 0) {
+            HDC screen = GetDC(nullptr);
+            madeFor = GetDeviceCaps(screen, LOGPIXELSX);
+            ReleaseDC(nullptr, screen);
+        }
+    }
     if (list) {
         if (index >= ImageList_GetImageCount(list)) return false;
         int cx = 0, cy = 0;
         if (!ImageList_GetIconSize(list, &cx, &cy)) return false;
-        size = {cx, cy};
+        // Pictures grow with the target's DPI like the text does (drawn stretched).
+        if (madeFor <= 0) madeFor = 96;
+        size = {MulDiv(cx, dpi_, madeFor), MulDiv(cy, dpi_, madeFor)};
         return true;
     }
     if (index >= 0) return false;

@@ -20,6 +20,8 @@ struct THtmlImageSources {
     HIMAGELIST WindowImages = nullptr;  // not owned
     HIMAGELIST SystemImages = nullptr;  // not owned; the shell's list
     html::TImageCache* Files = nullptr; // not owned; keys are lower-cased URIs
+    int WindowImagesDpi = 96;           // the DPI the window's pictures were made for
+    int SystemImagesDpi = 0;            // 0: the screen's DPI (the shell sizes its icons for it)
 };
 
 // The shell's small system icon list (owned by the shell, never destroyed by us).

@@ -63,8 +63,9 @@ void THtmlLabel::SetVerticalCenter(bool value) {
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void THtmlLabel::SetImages(HIMAGELIST images) {
+void THtmlLabel::SetImages(HIMAGELIST images, int designDpi) {
     images_ = images;
+    imagesDpi_ = designDpi;
     Relayout();
 }
 
@@ -86,7 +87,7 @@ void THtmlLabel::EnsureLayout() {
     unique_hdc dc(CreateCompatibleDC(nullptr));
     Gdiplus::Graphics g(dc.get());
     TGdiPlusCanvas canvas(g, static_cast<int>(hwnd_ ? WindowDpi(hwnd_) : 96),
-                          {images_, SystemSmallImageList(), &fileImages_});
+                          {images_, SystemSmallImageList(), &fileImages_, imagesDpi_});
     layout_ = html::LayoutHtml(*doc_, canvas, options_);
     layoutValid_ = true;
 }
@@ -135,7 +136,7 @@ void THtmlLabel::PaintTo(HDC dc, int width, int height) {
     }
     Gdiplus::Graphics g(dc);
     TGdiPlusCanvas canvas(g, static_cast<int>(hwnd_ ? WindowDpi(hwnd_) : 96),
-                          {images_, SystemSmallImageList(), &fileImages_});
+                          {images_, SystemSmallImageList(), &fileImages_, imagesDpi_});
     html::TDrawOptions draw;
     draw.HoverLink = hoverLink_;
     draw.HoverColor = hoverColor_;

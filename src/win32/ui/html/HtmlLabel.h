@@ -39,8 +39,9 @@ public:
     // Sizes the window to its text (no wrapping) instead of wrapping to its width.
     void SetAutoSize(bool value);
     void SetVerticalCenter(bool value);
-    // The window's image list for "idx:N" pictures (not owned; must outlive the label).
-    void SetImages(HIMAGELIST images);
+    // The window's image list for "idx:N" pictures (not owned; must outlive the label), made
+    // for `designDpi` (its pictures are scaled to the window's DPI).
+    void SetImages(HIMAGELIST images, int designDpi = 96);
     void SetShowHints(bool value) noexcept { showHints_ = value; }
 
     // A link was clicked: its href.
@@ -84,6 +85,7 @@ private:
     int pressedLink_ = -1;
     std::string hint_;
     HIMAGELIST images_ = nullptr;     // not owned
+    int imagesDpi_ = 96;
     html::TImageCache fileImages_;    // pictures named by file
     HWND tooltip_ = nullptr;          // owned: destroyed with the label
     unique_hbitmap buffer_;           // back buffer, rebuilt only when the area grows

@@ -67,9 +67,10 @@ bool TTickerControl::Create(HWND parent, const RECT& rect, bool visible) {
     return h != nullptr;
 }
 
-void TTickerControl::SetImages(HIMAGELIST images) {
+void TTickerControl::SetImages(HIMAGELIST images, int designDpi) {
     model_.Lock();
     images_ = images;
+    imagesDpi_ = designDpi;
     model_.Reset();
     model_.Unlock();
 }
@@ -296,7 +297,7 @@ void TTickerControl::PrepareItem(ticker::TMarqueeItem& item) {
     options.LinkColor = model_.FontColor();
     options.RightToLeft = model_.RightToLeft();
     options.MaxWidth = vertical ? std::max(1, client.Width - avgChar) : 0;
-    const THtmlImageSources sources{images_, SystemSmallImageList(), &fileImages_};
+    const THtmlImageSources sources{images_, SystemSmallImageList(), &fileImages_, imagesDpi_};
     html::THtmlLayout layout;
     {
         Gdiplus::Graphics g(dc.get());

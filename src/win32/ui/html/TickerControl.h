@@ -34,8 +34,9 @@ public:
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
     ticker::TTickerMarquee& Model() noexcept { return model_; }
-    // The window's image list for "idx:N" pictures of HTML items (not owned).
-    void SetImages(HIMAGELIST images);
+    // The window's image list for "idx:N" pictures of HTML items (not owned), made for
+    // `designDpi`.
+    void SetImages(HIMAGELIST images, int designDpi = 96);
     // Draws an owner-drawn item into `dc`, whose bitmap is `size` large; the handler may
     // shrink `size` to the part it used.
     std::function<void(ticker::TMarqueeItem& item, HDC dc, SIZE& size)> OnDrawItem;
@@ -65,6 +66,7 @@ private:
     UINT timerId_ = 0;          // 0 = no timer
     UINT timerResolution_ = 0;  // the period begun with timeBeginPeriod
     HIMAGELIST images_ = nullptr;  // not owned
+    int imagesDpi_ = 96;
     html::TImageCache fileImages_;
     bool trackingMouse_ = false;
     // Back buffer (under the model's lock): the client area as last drawn.
