@@ -32,8 +32,6 @@ char LocaleDecimal() {
 
 }  // namespace
 
-MainWindow::MainWindow() : form_(*this, m_.tbRookieExpoeriencedExpert, m_.TrayIcon1, LocaleDecimal()) {}
-
 MainWindow::~MainWindow() {
     StopMonitors();
     if (hwnd_) DestroyWindow(hwnd_);
@@ -47,8 +45,9 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
                                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
     if (!RegisterWindowClass(kClassName, icon, smallIcon_.get())) return false;
 
-    const std::wstring caption = win32::ToWide(kMainWindowCaption);
-    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kClassName, caption.c_str(),
+    // The caption is set once the window is built, right before it shows: whoever finds the
+    // window by its caption finds it ready.
+    HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kClassName, L"",
                                 WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU |
                                     WS_CLIPCHILDREN,
                                 CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, inst, this);
@@ -57,28 +56,28 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     host_.Attach(hwnd, dpi_);
     for (int i = 0; i < win32::kTrayIconCount; ++i)
         titleImages_[static_cast<std::size_t>(i)] = win32::MakeTrayIcon(i, win32::Scale(34, dpi_));
+    CreateLogic();
 
-    tray_ = std::make_unique<win32::TrayIconHost>(hwnd, WM_TRAYICON, kTrayAnimationTimer, m_.TrayIcon1);
+    tray_ = std::make_unique<win32::TrayIconHost>(hwnd, WM_TRAYICON, kTrayAnimationTimer, fm_->TrayIcon1);
     blinker_ = std::make_unique<win32::ButtonBlinker>(hwnd, WM_BLINKSTEP, [this] { host_.Invalidate(); });
     timers_ = std::make_unique<win32::TimerBinding>(hwnd);
-    timers_->Bind(form_.tmrAnimate);
-    form_.tray.BalloonTitle = "Velmora Quillon Pro";  // product name of the version resource
-    form_.tray.ResetAnimation();
-    form_.tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+    for (ui::TTimer* t : {&fm_->tmrDoOptimize, &fm_->tmrCalculateMemory, &fm_->tmrAfterOptimization, &fm_->tmrAnimate})
+        timers_->Bind(*t);
+    form_->tray.BalloonTitle = "Velmora Quillon Pro";  // product name of the version resource
+    form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
     m_.cbProfiles.OnChange = [this] { Refresh(); };
 
     // The load display's geometry follows the window's layout of its left part.
     layout_ = ui::ComputeMainLayout(ui::kFormMinWidth, ui::kFormMinHeight);
-    form_.load.Chart1.Bounds = layout_.memoryDisplay;
-    form_.load.gaugeMemoryStatus.Bounds = layout_.memoryDisplay;
-    form_.load.bvlCPUCores = layout_.bvlCPUCores;
-    form_.load.lblCPUTitleBounds = {layout_.bvlCPUCores.Left, layout_.bvlCPUCores.Bottom(), 84, 22};
-    form_.load.lblCPUInfoBounds = {layout_.bvlCPUCores.Left + 94, layout_.bvlCPUCores.Bottom(), 220, 22};
-    form_.load.pnlBadGuys = layout_.pnlBadGuys;
-    form_.load.AutoOptimizeOn = [this] { return m_.cbAutoOptimizeRegistered.Checked; };
-    form_.load.MemoryLimit = [this] { return m_.tbMemoryLimitRegistered.Position; };
-    form_.lblModeOfOperation.Text = ui::ModeOfOperationText(m_.tbRookieExpoeriencedExpert.Position);
-    form_.SetQuillonMode(ui::TQuillonMode::qnmHome);
+    form_->load.Chart1.Bounds = layout_.memoryDisplay;
+    form_->load.gaugeMemoryStatus.Bounds = layout_.memoryDisplay;
+    form_->load.bvlCPUCores = layout_.bvlCPUCores;
+    form_->load.lblCPUTitleBounds = {layout_.bvlCPUCores.Left, layout_.bvlCPUCores.Bottom(), 84, 22};
+    form_->load.lblCPUInfoBounds = {layout_.bvlCPUCores.Left + 94, layout_.bvlCPUCores.Bottom(), 220, 22};
+    form_->load.pnlBadGuys = layout_.pnlBadGuys;
+    form_->load.AutoOptimizeOn = [this] { return fm_->cbAutoOptimizeRegistered.Checked; };
+    form_->load.MemoryLimit = [this] { return fm_->tbMemoryLimitRegistered.Position; };
+    form_->SetQuillonMode(ui::TQuillonMode::qnmHome);
 
     StartMonitors();  // creates the core gauges before their controls are built
     BuildTitleBar();
@@ -94,41 +93,62 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2,
                  w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     Relayout();
+    SetWindowTextW(hwnd, win32::ToWide(kMainWindowCaption).c_str());
     ShowWindow(hwnd, startHidden ? SW_HIDE : showCommand);
     if (startHidden) PostMessageW(hwnd, WM_AFTERSHOW, 0, 0);
     UpdateWindow(hwnd);
     return true;
 }
 
+void MainWindow::CreateLogic() {
+    hotkeys_ = std::make_unique<win32::Win32HotkeyRegistrar>(hwnd_);
+    dialogs_ = std::make_unique<win32::YesNoDlgWindow>(hwnd_);
+    TPlatformServices services{processOps_, locale_, &pump_, dialogs_.get(), hotkeys_.get()};
+    HDC screen = GetDC(nullptr);
+    services.screenDpiY = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    fm_ = std::make_unique<TfmVidazoZ>(services);
+    form_ = std::make_unique<ui::TMainFormUi>(*this, fm_->tbRookieExpoeriencedExpert, fm_->TrayIcon1,
+                                              locale_.DecimalSeparator());
+    fm_->OnSetMemoryGaugeThreshold = [this](double limit) {
+        form_->load.SetMemoryGaugeThreshold(limit);
+        InvalidateDesign(form_->load.gaugeMemoryStatus.Bounds);
+    };
+    fm_->cbOnlyBoostAndProtect.Caption =
+        "Nur <b>\"Schützen & Beschleunigen\"</b> berücksichtigen. (<a href=\"protect-liste\">zur Liste...</a>)";
+    // The slider's start position is the active profile's; the lists grids are the engine's.
+    form_->lblModeOfOperation.Text = ui::ModeOfOperationText(fm_->tbRookieExpoeriencedExpert.Position);
+}
+
 // ---- building the controls ----
 
-bool MainWindow::OnCard(int card) const { return layout_.cardsVisible && form_.Cards.ActiveCardIndex() == card; }
+bool MainWindow::OnCard(int card) const { return layout_.cardsVisible && form_->Cards.ActiveCardIndex() == card; }
 
 void MainWindow::BuildTitleBar() {
     using namespace win32;
     auto L = [this](ui::TBounds ui::TMainLayout::*member) { return [this, member] { return layout_.*member; }; };
     host_.Make<FillWidget>(L(&ui::TMainLayout::pnlTitle), {}, Fixed(kTitleColor));
-    host_.Make<ImageWidget>(L(&ui::TMainLayout::Image1), {}, form_.tray.Image1, [this](int i) {
+    host_.Make<ImageWidget>(L(&ui::TMainLayout::Image1), {}, fm_->Image1, [this](int i) {
         return i >= 0 && i < kTrayIconCount ? titleImages_[static_cast<std::size_t>(i)].get() : nullptr;
     });
     host_.Make<TextWidget>(L(&ui::TMainLayout::caption), {}, [] { return std::string(kMainWindowCaption); },
                            FontSpec{15, true}, Fixed(0xFFFFFF), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnExpandCollaps), {}, form_.btnExpandCollaps, Glyph::Expand,
-                                 kTitleButtonColors, [this] { form_.btnExpandCollapsClick(); });
-    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnMinimize), {}, form_.btnMinimize, Glyph::Minimize,
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnExpandCollaps), {}, form_->btnExpandCollaps, Glyph::Expand,
+                                 kTitleButtonColors, [this] { form_->btnExpandCollapsClick(); });
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnMinimize), {}, form_->btnMinimize, Glyph::Minimize,
                                  kTitleButtonColors, [this] {
-                                     form_.tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
-                                     form_.btnMinimizeClick();
+                                     form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+                                     form_->btnMinimizeClick();
                                  });
-    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnMaximize), {}, form_.btnMaximize, Glyph::Maximize,
-                                 kTitleButtonColors, [this] { form_.btnMaximizeClick(); });
-    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnExitApplication), {}, form_.btnExitApplication, Glyph::Close,
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnMaximize), {}, form_->btnMaximize, Glyph::Maximize,
+                                 kTitleButtonColors, [this] { form_->btnMaximizeClick(); });
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnExitApplication), {}, form_->btnExitApplication, Glyph::Close,
                                  kTitleButtonColors, [this] { PostMessageW(hwnd_, WM_CLOSE, 0, 0); });
-    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnSettings), {}, form_.btnSettings, Glyph::Gear,
-                                 kTitleButtonColors, [this] { form_.btnSettingsClick(); });
-    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnHelp), {}, form_.btnHelp, Glyph::Help, kTitleButtonColors,
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnSettings), {}, form_->btnSettings, Glyph::Gear,
+                                 kTitleButtonColors, [this] { form_->btnSettingsClick(); });
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnHelp), {}, form_->btnHelp, Glyph::Help, kTitleButtonColors,
                                  [] {});
-    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnApplicationDetect), {}, form_.btnApplicationDetect,
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnApplicationDetect), {}, form_->btnApplicationDetect,
                                  Glyph::Finder, kTitleButtonColors, [] {});
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::w7btnChangeToProfile), {}, m_.w7btnChangeToProfile, Glyph::Play,
                                  kTitleButtonColors, [] {});
@@ -138,37 +158,37 @@ void MainWindow::BuildTitleBar() {
                                  kTitleButtonColors, [] {});
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::w7btnResetProfile), {}, m_.w7btnResetProfile, Glyph::Reset,
                                  kTitleButtonColors, [] {});
-    host_.Make<ProgressWidget>(L(&ui::TMainLayout::progress), {}, [this] { return m_.busy; });
+    host_.Make<ProgressWidget>(L(&ui::TMainLayout::progress), {}, [this] { return fm_->piTitleBar.Visible; });
     auto& next = host_.Make<LabelWidget>(L(&ui::TMainLayout::lblNextAutoOptimizationTime), {},
-                                         form_.lblNextAutoOptimizationTime, FontSpec{13, true}, Fixed(0xFFFFFF),
+                                         fm_->lblNextAutoOptimizationTime, FontSpec{13, true}, Fixed(0xFFFFFF),
                                          DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    next.onClick = [this] { form_.lblNextAutoOptimizationTimeClick(); };
+    next.onClick = [this] { form_->lblNextAutoOptimizationTimeClick(); };
 }
 
 void MainWindow::BuildHomePanel() {
     using namespace win32;
     auto L = [this](ui::TBounds ui::TMainLayout::*member) { return [this, member] { return layout_.*member; }; };
-    const ui::TLookState& look = form_.look;
+    const ui::TLookState& look = form_->look;
     host_.Make<FillWidget>(L(&ui::TMainLayout::pnlQuillon), {}, Fixed(kPanelColor));
-    host_.Make<PieWidget>([this] { return form_.load.Chart1.Bounds; }, {}, form_.load.Chart1, [this] { form_.Chart1Click(); });
-    host_.Make<GaugeWidget>([this] { return form_.load.gaugeMemoryStatus.Bounds; }, {},
-                            [this] { return &form_.load.gaugeMemoryStatus; }, LocaleDecimal(),
-                            [this] { form_.gaugeMemoryStatusClick(); });
-    host_.Make<LabelWidget>(L(&ui::TMainLayout::lblModeOfOperation), {}, form_.lblModeOfOperation,
+    host_.Make<PieWidget>([this] { return form_->load.Chart1.Bounds; }, {}, form_->load.Chart1, [this] { form_->Chart1Click(); });
+    host_.Make<GaugeWidget>([this] { return form_->load.gaugeMemoryStatus.Bounds; }, {},
+                            [this] { return &form_->load.gaugeMemoryStatus; }, LocaleDecimal(),
+                            [this] { form_->gaugeMemoryStatusClick(); });
+    host_.Make<LabelWidget>(L(&ui::TMainLayout::lblModeOfOperation), {}, form_->lblModeOfOperation,
                             FontSpec{13, true, true}, Fixed(kInk), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     host_.Make<ModeSliderWidget>(
-        L(&ui::TMainLayout::tbRookieExpoeriencedExpert), {}, m_.tbRookieExpoeriencedExpert,
+        L(&ui::TMainLayout::tbRookieExpoeriencedExpert), {}, fm_->tbRookieExpoeriencedExpert,
         [this](int pos) {
             std::string text;
-            form_.tbRookieExpoeriencedExpertGetTrackLabelText(pos, text);
+            form_->tbRookieExpoeriencedExpertGetTrackLabelText(pos, text);
             return text;
         },
         [this](int pos) {
             ui::TColor c = 0;
-            form_.tbRookieExpoeriencedExpertDrawTick(pos, c);
+            form_->tbRookieExpoeriencedExpertDrawTick(pos, c);
             return c;
         },
-        ui::kWorkingModeHint, [this] { form_.tbRookieExpoeriencedExpertChange(); });
+        ui::kWorkingModeHint, [this] { form_->tbRookieExpoeriencedExpertChange(); });
 
     // The three memory rows: swatch, coloured band (free and used), title and value.
     struct Row {
@@ -181,11 +201,11 @@ void MainWindow::BuildHomePanel() {
     };
     const Row rows[] = {
         {&ui::TMainLayout::freeRow, &ui::TLookState::FreeMemSwatch, true, &ui::TLookState::MemTitlesText,
-         &form_.load.lblFreeMemTitle, &form_.load.lblFree},
+         &form_->load.lblFreeMemTitle, &form_->load.lblFree},
         {&ui::TMainLayout::usedRow, &ui::TLookState::UsedMemSwatch, true, &ui::TLookState::UsedMemText,
-         &form_.load.lblUsedMemTitle, &form_.load.lblUsed},
+         &form_->load.lblUsedMemTitle, &form_->load.lblUsed},
         {&ui::TMainLayout::allRow, &ui::TLookState::AllMemSwatch, false, &ui::TLookState::MemTitlesText,
-         &form_.load.lblAllMemTitle, &form_.load.lblisgm},
+         &form_->load.lblAllMemTitle, &form_->load.lblisgm},
     };
     for (const Row& r : rows) {
         auto rowBounds = [this, member = r.bounds] { return layout_.*member; };
@@ -201,24 +221,24 @@ void MainWindow::BuildHomePanel() {
         host_.Make<LabelWidget>([rowBounds] { const ui::TBounds b = rowBounds(); return ui::TBounds{b.Left + 150, b.Top, b.Width - 156, b.Height}; },
                                 {}, *r.value, FontSpec{13}, ink, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
-    host_.Make<MetroTileWidget>(L(&ui::TMainLayout::amtOptimize), {}, form_.amtOptimize,
-                                [&look] { return look.OptimizeText; }, [] {});
+    host_.Make<MetroTileWidget>(L(&ui::TMainLayout::amtOptimize), {}, fm_->amtOptimize,
+                                [&look] { return look.OptimizeText; }, [this] { fm_->amtOptimizeClick(); });
 
     // Processor gauges under the bevel.
-    host_.Make<FillWidget>([this] { return form_.load.bvlCPUCores; }, {}, Fixed(0xB6D0EE));
-    host_.Make<LabelWidget>([this] { return form_.load.lblCPUTitleBounds; }, {}, form_.load.lblCPUTitle, FontSpec{13, true},
+    host_.Make<FillWidget>([this] { return form_->load.bvlCPUCores; }, {}, Fixed(0xB6D0EE));
+    host_.Make<LabelWidget>([this] { return form_->load.lblCPUTitleBounds; }, {}, form_->load.lblCPUTitle, FontSpec{13, true},
                             Fixed(kInk), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    host_.Make<LabelWidget>([this] { return form_.load.lblCPUInfoBounds; }, {}, form_.load.lblCPUInfo, FontSpec{12},
+    host_.Make<LabelWidget>([this] { return form_->load.lblCPUInfoBounds; }, {}, form_->load.lblCPUInfo, FontSpec{12},
                             Fixed(0x696969), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    for (std::size_t i = 0; i < form_.load.coreGauges.size(); ++i) {
-        auto model = [this, i]() -> const ui::TGauge* { return i < form_.load.coreGauges.size() ? &form_.load.coreGauges[i] : nullptr; };
+    for (std::size_t i = 0; i < form_->load.coreGauges.size(); ++i) {
+        auto model = [this, i]() -> const ui::TGauge* { return i < form_->load.coreGauges.size() ? &form_->load.coreGauges[i] : nullptr; };
         host_.Make<GaugeWidget>([model] { const ui::TGauge* g = model(); return g ? g->Bounds : ui::TBounds{}; }, {}, model,
                                 LocaleDecimal(), std::function<void()>{});
     }
     auto topConsumerInk = [&look] { return look.TopConsumerText; };
-    host_.Make<LabelWidget>(L(&ui::TMainLayout::lblMostMem), {}, m_.lblMostMem, FontSpec{13, true}, topConsumerInk,
+    host_.Make<LabelWidget>(L(&ui::TMainLayout::lblMostMem), {}, fm_->lblMostMem, FontSpec{13, true}, topConsumerInk,
                             DT_LEFT | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX, true);
-    host_.Make<LabelWidget>(L(&ui::TMainLayout::lblMostCPUNeeded), {}, m_.lblMostCPUNeeded, FontSpec{13, true},
+    host_.Make<LabelWidget>(L(&ui::TMainLayout::lblMostCPUNeeded), {}, fm_->lblMostCPUNeeded, FontSpec{13, true},
                             topConsumerInk, DT_LEFT | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX, true);
 }
 
@@ -243,15 +263,15 @@ void MainWindow::BuildCards() {
     grid.cellColor = [this](int col, int row) -> ui::TColor {
         if (row == 0) {
             if (col <= 1) return 0xFFFFFF;
-            if (col == 3) return form_.look.FColOriginalHeaderRow;
-            if (col == 4) return form_.look.FColAktHeaderRow;
-            return form_.look.FColStandardHeaderRow;
+            if (col == 3) return form_->look.FColOriginalHeaderRow;
+            if (col == 4) return form_->look.FColAktHeaderRow;
+            return form_->look.FColStandardHeaderRow;
         }
-        if (col == 3) return form_.look.FColOriginalHeaderRow;
-        if (col == 4) return form_.look.FColAktHeaderRow;
+        if (col == 3) return form_->look.FColOriginalHeaderRow;
+        if (col == 4) return form_->look.FColAktHeaderRow;
         return 0xFFFFFF;
     };
-    auto& panel = host_.Make<LabelWidget>(L(&ui::TMainLayout::hlblProtectAndIgnore), home, form_.hlblProtectAndIgnore,
+    auto& panel = host_.Make<LabelWidget>(L(&ui::TMainLayout::hlblProtectAndIgnore), home, form_->hlblProtectAndIgnore,
                                           FontSpec{13}, Fixed(kInk), DT_LEFT | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX, true);
     panel.background = Fixed(0xFFFFFF);
     // status bar: "Info:" and the selected path
@@ -267,8 +287,8 @@ void MainWindow::BuildCards() {
     host_.Make<FillWidget>(L(&ui::TMainLayout::virusHeader), virus, Fixed(0xD7EBFF));
     host_.Make<TextWidget>(L(&ui::TMainLayout::virusHeader), virus, [] { return std::string("  Virus-Check"); },
                            FontSpec{16, true}, Fixed(kInk), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnCloseVirus), virus, form_.btnCloseVirus, Glyph::Close,
-                                 kPanelButtonColors, [this] { form_.btnCloseVirusClick(); });
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnCloseVirus), virus, form_->btnCloseVirus, Glyph::Close,
+                                 kPanelButtonColors, [this] { form_->btnCloseVirusClick(); });
 
     BuildSettingsPage();
 }
@@ -276,8 +296,8 @@ void MainWindow::BuildCards() {
 void MainWindow::BuildSettingsPage() {
     using namespace win32;
     auto settings = [this] { return OnCard(ui::kCardSettings); };
-    auto optTab = [this] { return OnCard(ui::kCardSettings) && form_.pcSettings.ActivePageIndex() == ui::kTabOptimize; };
-    auto listTab = [this] { return OnCard(ui::kCardSettings) && form_.pcSettings.ActivePageIndex() == ui::kTabGeneral; };
+    auto optTab = [this] { return OnCard(ui::kCardSettings) && form_->pcSettings.ActivePageIndex() == ui::kTabOptimize; };
+    auto listTab = [this] { return OnCard(ui::kCardSettings) && form_->pcSettings.ActivePageIndex() == ui::kTabGeneral; };
     auto L = [this](ui::TBounds ui::TMainLayout::*member) { return [this, member] { return layout_.*member; }; };
     // Rows of the page, relative to its top-left corner.
     auto row = [this](int dx, int dy, int w, int h) {
@@ -286,43 +306,45 @@ void MainWindow::BuildSettingsPage() {
             return ui::TBounds{p.Left + dx, p.Top + dy, w > 0 ? w : p.Width - dx + w, h};
         };
     };
-    host_.Make<TabsWidget>(L(&ui::TMainLayout::pcSettingsTabs), settings, form_.pcSettings);
+    host_.Make<TabsWidget>(L(&ui::TMainLayout::pcSettingsTabs), settings, form_->pcSettings);
     host_.Make<FillWidget>(L(&ui::TMainLayout::pcSettingsPage), settings, Fixed(0xFFFFFF), [] { return std::optional<ui::TColor>(0xB6D0EE); });
 
     auto refresh = [this] { Refresh(); };
-    host_.Make<CheckBoxWidget>(row(16, 14, -16, 36), optTab, m_.cbAutoOptimizeRegistered, refresh);
-    host_.Make<RealTrackBarWidget>(row(16, 52, -16, 30), optTab, m_.tbMemoryLimitRegistered, [this](double) { Refresh(); },
-                                   LocaleDecimal());
-    host_.Make<LabelWidget>(row(16, 88, -16, 20), optTab, m_.lblMaxCPULimit, FontSpec{13}, Fixed(kInk),
+    host_.Make<CheckBoxWidget>(row(16, 14, -16, 36), optTab, fm_->cbAutoOptimizeRegistered,
+                               [this] { fm_->cbAutoOptimizeRegisteredClick(); });
+    host_.Make<RealTrackBarWidget>(row(16, 52, -16, 30), optTab, fm_->tbMemoryLimitRegistered,
+                                   [this](double p) { fm_->tbMemoryLimitRegisteredPositionChanged(p); }, LocaleDecimal());
+    host_.Make<LabelWidget>(row(16, 88, -16, 20), optTab, fm_->lblMaxCPULimit, FontSpec{13}, Fixed(kInk),
                             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, true);
-    host_.Make<RealTrackBarWidget>(row(16, 110, -16, 30), optTab, m_.tbCPULimitRegistered, [this](double) { Refresh(); },
-                                   LocaleDecimal());
-    host_.Make<LabelWidget>(row(16, 150, 130, 24), optTab, m_.lblAllSeconds, FontSpec{13}, Fixed(kInk),
+    host_.Make<RealTrackBarWidget>(row(16, 110, -16, 30), optTab, fm_->tbCPULimitRegistered,
+                                   [this](double p) { fm_->tbCPULimitRegisteredPositionChanged(p); }, LocaleDecimal());
+    host_.Make<LabelWidget>(row(16, 150, 130, 24), optTab, fm_->lblAllSeconds, FontSpec{13}, Fixed(kInk),
                             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    host_.Make<CheckBoxWidget>(row(16, 190, 240, 22), optTab, m_.cbHotkeyOptimize, refresh);
+    host_.Make<CheckBoxWidget>(row(16, 190, 240, 22), optTab, fm_->cbHotkeyOptimize, [this] { fm_->cbHotkeyOptimizeMouseUp(); });
     host_.Make<CheckBoxWidget>(row(16, 226, -16, 36), optTab, m_.cbOptionShowBalloon, [this] {
-        form_.tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+        form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
         Refresh();
     });
     host_.Make<CheckBoxWidget>(row(16, 266, -16, 22), optTab, m_.cbVLRD_AutoCheckUpdate, refresh);
-    host_.Make<GlowButtonWidget>(row(16, 300, 300, 28), optTab, m_.btnRunAsWindowsTask, Glyph::Text, kPanelButtonColors, [] {});
-    host_.Make<GlowButtonWidget>(row(16, 334, 300, 28), optTab, m_.btnVLRD_Update, Glyph::Text, kPanelButtonColors, [] {});
-    host_.Make<GlowButtonWidget>(row(16, 368, 300, 28), optTab, m_.btnResetMessageIDArray, Glyph::Text, kPanelButtonColors, [] {});
-    host_.Make<GlowButtonWidget>(row(16, 402, 300, 28), optTab, m_.btnResetToDefault, Glyph::Text, kPanelButtonColors, [] {});
+    host_.Make<GlowButtonWidget>(row(16, 300, 340, 28), optTab, m_.btnRunAsWindowsTask, Glyph::Text, kPanelButtonColors, [] {});
+    host_.Make<GlowButtonWidget>(row(16, 334, 340, 28), optTab, m_.btnVLRD_Update, Glyph::Text, kPanelButtonColors, [] {});
+    host_.Make<PushButtonWidget>(row(16, 368, 340, 28), optTab, fm_->btnResetMessageIDArray, std::function<bool()>{},
+                                 [] {}, kPanelButtonColors);  // reset of the hidden messages: settings store
+    host_.Make<GlowButtonWidget>(row(16, 402, 340, 28), optTab, m_.btnResetToDefault, Glyph::Text, kPanelButtonColors, [] {});
     host_.Make<LabelWidget>(row(16, 440, 300, 20), optTab, m_.lblVLRD_Version, FontSpec{12}, Fixed(0x696969),
                             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 
     // lists tab: the only-protect box and the four lists, two columns of two
-    host_.Make<CheckBoxWidget>(row(16, 12, -16, 22), listTab, m_.cbOnlyBoostAndProtect, refresh);
+    host_.Make<CheckBoxWidget>(row(16, 12, -16, 22), listTab, fm_->cbOnlyBoostAndProtect, refresh);
     struct ListSlot {
         ui::TStringGrid* grid;
         const char* title;
         int column, slot;
     };
-    const ListSlot lists[] = {{&m_.gridProtectAndBoost, "Schützen & Beschleunigen", 0, 0},
-                              {&m_.gridIgnore, "Ignorieren", 0, 1},
-                              {&m_.gridSuperBoost, "Super-Beschleunigen", 1, 0},
-                              {&m_.gridSuppress, "Zügeln", 1, 1}};
+    const ListSlot lists[] = {{&fm_->lists.gridProtectAndBoost, "Schützen & Beschleunigen", 0, 0},
+                              {&fm_->lists.gridIgnore, "Ignorieren", 0, 1},
+                              {&fm_->lists.gridSuperBoost, "Super-Beschleunigen", 1, 0},
+                              {&fm_->lists.gridSuppress, "Zügeln", 1, 1}};
     for (const ListSlot& s : lists) {
         auto area = [this, s] {
             const ui::TBounds p = layout_.pcSettingsPage;
@@ -336,7 +358,7 @@ void MainWindow::BuildSettingsPage() {
                                          listTab, *s.grid);
         g.stretchCol = 1;
         g.onDoubleClick = [this, grid = s.grid](int r) {
-            grid->DeleteRow(r);  // double-click deletes the entry
+            fm_->lists.gridProtectAndBoostDblClickCell(*grid, r, 1);  // double-click deletes the entry
             Refresh();
         };
     }
@@ -344,8 +366,9 @@ void MainWindow::BuildSettingsPage() {
 
 void MainWindow::CreateChildControls() {
     search_ = std::make_unique<win32::EditBinding>(hwnd_, kIdSearch, m_.edtSearch, L"Anwendung suchen...", [] {});
-    spin_ = std::make_unique<win32::SpinEditBinding>(hwnd_, kIdSpin, m_.sedtOptimizeTimer, [] {});
-    hotkey_ = std::make_unique<win32::HotKeyBinding>(hwnd_, kIdHotkey, m_.edtHKOptimize, [] {});
+    spin_ = std::make_unique<win32::SpinEditBinding>(hwnd_, kIdSpin, fm_->sedtOptimizeTimer,
+                                                     [this] { fm_->sedtOptimizeTimerChange(); });
+    hotkey_ = std::make_unique<win32::HotKeyBinding>(hwnd_, kIdHotkey, fm_->edtHKOptimize, [] {});
     profiles_ = std::make_unique<win32::ComboBinding>(hwnd_, kIdProfiles, m_.cbProfiles);
     HFONT font = ChildFont();
     for (win32::ChildControl* c : std::initializer_list<win32::ChildControl*>{search_.get(), spin_.get(), hotkey_.get(), profiles_.get()}) {
@@ -367,14 +390,20 @@ HFONT MainWindow::ChildFont() {
 // ---- monitors ----
 
 void MainWindow::StartMonitors() {
+    plm_ = std::make_unique<win32::TProcListMonitor>(2500);
+    plm_->SetOnInterval([this] {
+        fm_->RefreshProcList(*plm_);
+        Refresh();
+    });
     sysMon_ = std::make_unique<win32::TSysMonitor>(1000);
+    fm_->SetSysMon(sysMon_.get());
     perfMon_ = std::make_unique<win32::TPerfMonitor>(1000);
-    form_.load.SetMonitors(sysMon_.get(), perfMon_.get());
-    form_.load.InitCoreCounters();
+    form_->load.SetMonitors(sysMon_.get(), perfMon_.get());
+    form_->load.InitCoreCounters();
     sysMon_->SetOnInterval([this] {
-        const auto before = form_.load.FLastAvailableMemory;
-        form_.load.ShowMemoryStatus();
-        if (before != form_.load.FLastAvailableMemory) {
+        const auto before = form_->load.FLastAvailableMemory;
+        form_->load.ShowMemoryStatus();
+        if (before != form_->load.FLastAvailableMemory) {
             InvalidateDesign(layout_.memoryDisplay);
             InvalidateDesign({layout_.freeRow.Left, layout_.freeRow.Top, layout_.freeRow.Width,
                               layout_.allRow.Bottom() - layout_.freeRow.Top});
@@ -382,21 +411,24 @@ void MainWindow::StartMonitors() {
     });
     perfMon_->SetOnInterval([this] {
         std::vector<double> before;
-        for (const auto& g : form_.load.coreGauges) before.push_back(g.Value);
-        form_.load.ShowCoreLoads();
-        for (std::size_t i = 0; i < form_.load.coreGauges.size(); ++i)
-            if (form_.load.coreGauges[i].Value != before[i]) InvalidateDesign(form_.load.coreGauges[i].Bounds);
+        for (const auto& g : form_->load.coreGauges) before.push_back(g.Value);
+        form_->load.ShowCoreLoads();
+        for (std::size_t i = 0; i < form_->load.coreGauges.size(); ++i)
+            if (form_->load.coreGauges[i].Value != before[i]) InvalidateDesign(form_->load.coreGauges[i].Bounds);
     });
+    plm_->Resume();
     sysMon_->Resume();
     perfMon_->Resume();
 }
 
 void MainWindow::StopMonitors() {
-    for (IIntervalMonitor* m : std::initializer_list<IIntervalMonitor*>{sysMon_.get(), perfMon_.get()})
+    for (IIntervalMonitor* m : std::initializer_list<IIntervalMonitor*>{plm_.get(), sysMon_.get(), perfMon_.get()})
         if (m) m->RunPendingDeliveries();
+    if (fm_) fm_->SetSysMon(nullptr);
+    plm_.reset();
     sysMon_.reset();
     perfMon_.reset();
-    form_.load.SetMonitors(nullptr, nullptr);
+    if (form_) form_->load.SetMonitors(nullptr, nullptr);
 }
 
 // ---- IWindowShell ----
@@ -424,20 +456,36 @@ int MainWindow::Width() const {
     return MulDiv(rc.right - rc.left, 96, static_cast<int>(dpi_));
 }
 
+// Moves a window rectangle of the new size back onto the work area of its monitor where it
+// would stick out (a widened window must not leave the screen).
+static RECT KeepOnWorkArea(HWND hwnd, RECT rc) {
+    MONITORINFO mi{sizeof(mi)};
+    if (!GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi)) return rc;
+    const RECT& work = mi.rcWork;
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    if (rc.right > work.right) rc.left = std::max(work.left, work.right - w);
+    if (rc.bottom > work.bottom) rc.top = std::max(work.top, work.bottom - h);
+    rc.right = rc.left + w;
+    rc.bottom = rc.top + h;
+    return rc;
+}
+
 void MainWindow::SetWidth(int width) {
     if (IsZoomed(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
     RECT rc{};
     GetWindowRect(hwnd_, &rc);
-    SetWindowPos(hwnd_, nullptr, 0, 0, win32::Scale(width, dpi_), rc.bottom - rc.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    rc.right = rc.left + win32::Scale(width, dpi_);
+    rc = KeepOnWorkArea(hwnd_, rc);
+    SetWindowPos(hwnd_, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::GrowClientHeight(int pixels) {
     if (IsZoomed(hwnd_)) return;
     RECT rc{};
     GetWindowRect(hwnd_, &rc);
-    SetWindowPos(hwnd_, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top + win32::Scale(pixels, dpi_),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    rc.bottom += win32::Scale(pixels, dpi_);
+    rc = KeepOnWorkArea(hwnd_, rc);
+    SetWindowPos(hwnd_, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::ShowBalloon(const std::string& title, const std::string& text) {
@@ -458,10 +506,10 @@ void MainWindow::Relayout() {
     GetClientRect(hwnd_, &rc);
     const int w = MulDiv(rc.right, 96, static_cast<int>(dpi_)), h = MulDiv(rc.bottom, 96, static_cast<int>(dpi_));
     layout_ = ui::ComputeMainLayout(w, h);
-    form_.load.pnlBadGuys.Top = layout_.pnlBadGuys.Top;
-    form_.btnExpandCollaps.Caption = w > ui::kFormMinWidth ? "<" : ">";
+    form_->load.pnlBadGuys.Top = layout_.pnlBadGuys.Top;
+    form_->btnExpandCollaps.Caption = w > ui::kFormMinWidth ? "<" : ">";
     if (search_) search_->Place(layout_.edtSearch, dpi_, OnCard(ui::kCardHome));
-    const bool opt = OnCard(ui::kCardSettings) && form_.pcSettings.ActivePageIndex() == ui::kTabOptimize;
+    const bool opt = OnCard(ui::kCardSettings) && form_->pcSettings.ActivePageIndex() == ui::kTabOptimize;
     const ui::TBounds p = layout_.pcSettingsPage;
     if (spin_) spin_->Place({p.Left + 150, p.Top + 150, 80, 24}, dpi_, opt);
     if (hotkey_) hotkey_->Place({p.Left + 260, p.Top + 188, 170, 24}, dpi_, opt);
@@ -475,8 +523,8 @@ void MainWindow::Refresh() {
         if (c) c->Sync();
     if (tray_) tray_->Sync();
     static bool busyTimer = false;
-    if (m_.busy != busyTimer) {
-        busyTimer = m_.busy;
+    if (fm_->piTitleBar.Visible != busyTimer) {
+        busyTimer = fm_->piTitleBar.Visible;
         if (busyTimer) SetTimer(hwnd_, kProgressTimer, 40, nullptr);
         else KillTimer(hwnd_, kProgressTimer);
     }
@@ -485,8 +533,8 @@ void MainWindow::Refresh() {
 void MainWindow::OnSize(UINT kind) {
     if (kind == SIZE_MINIMIZED) {
         // Minimised by the system (taskbar, Win+D): the window goes to the tray instead.
-        form_.tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
-        form_.tray.ApplicationEvents1Minimize();
+        form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+        form_->tray.ApplicationEvents1Minimize();
         Refresh();
         return;
     }
@@ -498,9 +546,9 @@ void MainWindow::OnSize(UINT kind) {
     in.SizerWidth = layout_.shpSizer.Width;
     in.SearchBox = layout_.edtSearch;
     in.SearchFrame = layout_.Shape9;
-    if (const ui::TGauge* last = form_.load.FLastCore()) in.LastCoreBottom = last->Bounds.Bottom();
+    if (const ui::TGauge* last = form_->load.FLastCore()) in.LastCoreBottom = last->Bounds.Bottom();
     in.BadGuysTop = layout_.pnlBadGuys.Top;
-    if (!IsZoomed(hwnd_)) form_.MetroFormResize(in);
+    if (!IsZoomed(hwnd_)) form_->MetroFormResize(in);
     inResize_ = false;
 }
 
@@ -544,8 +592,11 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
 void MainWindow::OnPaint() { host_.Paint(kCardColor); }
 
 void MainWindow::OnClose() {
-    form_.tmrAnimate.SetEnabled(false);
+    fm_->flags.FApplicationCloses = true;
+    for (ui::TTimer* t : {&fm_->tmrDoOptimize, &fm_->tmrAfterOptimization, &fm_->tmrCalculateMemory, &fm_->tmrAnimate})
+        t->SetEnabled(false);
     StopMonitors();
+    fm_->RestorePriorities();
     blinker_.reset();  // cancels running blinks before the window goes
     DestroyWindow(hwnd_);
 }
@@ -572,13 +623,13 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_NCPAINT: return 0;
         case WM_NCLBUTTONDBLCLK:
             if (wp == HTCAPTION) {
-                form_.tray.pnlTitleDblClick();
+                form_->tray.pnlTitleDblClick();
                 return 0;
             }
             break;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-            info->ptMinTrackSize.x = win32::Scale(form_.btnSettings.Down ? 2 * ui::kFormMinWidth : ui::kFormMinWidth, dpi_);
+            info->ptMinTrackSize.x = win32::Scale(form_->btnSettings.Down ? 2 * ui::kFormMinWidth : ui::kFormMinWidth, dpi_);
             info->ptMinTrackSize.y = win32::Scale(ui::kFormMinHeight, dpi_);
             return 0;
         }
@@ -587,15 +638,15 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             if (!(pos->flags & SWP_NOSIZE) && !IsZoomed(hwnd_) && !IsIconic(hwnd_)) {
                 int width = MulDiv(pos->cx, 96, static_cast<int>(dpi_));
                 const int requested = width;
-                form_.MetroFormCanResize(width);
+                form_->MetroFormCanResize(width);
                 if (width != requested) pos->cx = win32::Scale(width, dpi_);
             }
             break;
         }
         case WM_SYSCOMMAND:
             if ((wp & 0xFFF0) == SC_MINIMIZE) {
-                form_.tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
-                form_.tray.ApplicationEvents1Minimize();
+                form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+                form_->tray.ApplicationEvents1Minimize();
                 Refresh();
                 return 0;
             }
@@ -652,15 +703,19 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_TRAYICON:
             if (LOWORD(lp) == WM_LBUTTONDBLCLK) {
-                form_.tray.TrayIcon1DblClick();
+                form_->tray.TrayIcon1DblClick();
                 Refresh();
             }
             return 0;
         case WM_BLINKSTEP: return blinker_ ? blinker_->OnStepMessage(wp, lp) : 0;
+        case WM_HOTKEY:
+            fm_->WMHotKey(static_cast<int>(wp));
+            Refresh();
+            return 0;
         case WM_AFTERSHOW:
             if (startHidden_) {
                 startHidden_ = false;
-                form_.tray.HideToTray();
+                form_->tray.HideToTray();
                 Refresh();
             }
             return 0;

@@ -11,16 +11,23 @@
 #include <optional>
 
 #include "AppModels.h"
+#include "mainwindow/TfmVidazoZ.h"
 #include "platform/WindowShell.h"
 #include "ui/window/MainFormUi.h"
 #include "ui/window/MainLayout.h"
 #include "win32/engine/PerfMonitor.h"
+#include "win32/engine/ProcListMonitor.h"
 #include "win32/engine/SysMonitor.h"
+#include "win32/platform/Win32Locale.h"
+#include "win32/platform/Win32ProcessOps.h"
+#include "win32/scheduler/Win32HotkeyRegistrar.h"
+#include "win32/scheduler/Win32MessagePump.h"
 #include "win32/ui/BaseWindow.h"
 #include "win32/ui/Bindings.h"
 #include "win32/ui/ButtonBlinker.h"
 #include "win32/ui/TrayIconHost.h"
 #include "win32/ui/WidgetHost.h"
+#include "win32/ui/YesNoDlgWindow.h"
 #include "win32/util/UniqueHandle.h"
 
 namespace quillon::app {
@@ -33,7 +40,7 @@ public:
     static constexpr UINT WM_BLINKSTEP = WM_APP + 2;
     static constexpr UINT WM_AFTERSHOW = WM_USER + 302;
 
-    MainWindow();
+    MainWindow() = default;
     ~MainWindow() override;
 
     // `startHidden`: the start switch "hide" (the window goes to the tray once shown).
@@ -54,7 +61,6 @@ public:
     void ShowBalloon(const std::string& title, const std::string& text) override;
 
     AppModels& models() { return m_; }
-    ui::TMainFormUi& form() { return form_; }
 
 private:
     void BuildTitleBar();
@@ -62,6 +68,7 @@ private:
     void BuildCards();
     void BuildSettingsPage();
     void CreateChildControls();
+    void CreateLogic();
     void StartMonitors();
     void StopMonitors();
     void Relayout();
@@ -75,8 +82,16 @@ private:
     void OnClose();
     HFONT ChildFont();
 
+    // Platform services of the window logic (they outlive it: declared first).
+    win32::Win32Locale locale_;
+    win32::Win32ProcessOps processOps_;
+    win32::Win32MessagePump pump_;
+    std::unique_ptr<win32::Win32HotkeyRegistrar> hotkeys_;
+    std::unique_ptr<win32::YesNoDlgWindow> dialogs_;
     AppModels m_;
-    ui::TMainFormUi form_;
+    // The window logic and the frame; created once the window handle exists (UI thread).
+    std::unique_ptr<TfmVidazoZ> fm_;
+    std::unique_ptr<ui::TMainFormUi> form_;
     ui::TMainLayout layout_{};
     UINT dpi_ = 96;
     bool startHidden_ = false;
@@ -93,6 +108,7 @@ private:
     std::array<win32::unique_hicon, 5> titleImages_;
     win32::unique_hicon smallIcon_;
     win32::unique_hfont childFont_;
+    std::unique_ptr<win32::TProcListMonitor> plm_;
     std::unique_ptr<win32::TSysMonitor> sysMon_;
     std::unique_ptr<win32::TPerfMonitor> perfMon_;
 };

@@ -137,6 +137,8 @@ void GlowButtonWidget::Paint(Painter& p, const WidgetState& st) {
             p.Line(cx + 4, cy - 4, cx, cy - 3, ink, 1.6);
             break;
         case Glyph::Gear: {
+            const int gx = model_.Caption.empty() ? cx : b.Left + 13;  // the gear leads a caption
+            const int cx = gx;
             p.Arc({cx - 6, cy - 6, 12, 12}, 0, 360, ink, 3.0);
             for (int k = 0; k < 8; ++k) {
                 const double a = k * 3.14159265 / 4;
@@ -145,7 +147,7 @@ void GlowButtonWidget::Paint(Painter& p, const WidgetState& st) {
                        ink, 2.5);
             }
             if (!model_.Caption.empty())
-                p.Text({b.Left + 22, b.Top, b.Width - 24, b.Height}, model_.Caption, FontSpec{13, true}, ink,
+                p.Text({b.Left + 26, b.Top, b.Width - 28, b.Height}, model_.Caption, FontSpec{13, true}, ink,
                        DT_LEFT | DT_VCENTER | DT_SINGLELINE);
             break;
         }
@@ -155,10 +157,12 @@ void GlowButtonWidget::Paint(Painter& p, const WidgetState& st) {
 void PushButtonWidget::Paint(Painter& p, const WidgetState& st) {
     const ui::TBounds b = Bounds();
     const bool focus = focused_ && focused_();
-    const ui::TColor face = st.pressed ? 0x0E3366 : st.hot ? 0x2E68B5 : 0x15498F;
-    p.RoundFill(b, 5, face, focus ? 0xFCCA03 : 0x0E3366);
+    const bool on = model_.Enabled;
+    const ui::TColor face = !on ? colors_.face : st.pressed ? colors_.down : st.hot ? colors_.hot : colors_.face;
+    p.RoundFill(b, 5, face, focus ? 0xFCCA03 : colors_.border);
     if (focus) p.RoundFill(Inset(b, 2), 4, face, 0xFFFFFF);
-    p.Text(b, model_.Caption, FontSpec{14, true}, model_.Enabled ? 0xFFFFFF : 0xA0A0A0,
+    p.Text(b, model_.Caption, FontSpec{colors_.face == kDialogButtonColors.face ? 14 : 13, true},
+           on ? colors_.text : Mix(colors_.text, colors_.face, 0.6),
            DT_CENTER | DT_VCENTER | DT_SINGLELINE);  // "&Ja": J underlined
 }
 
@@ -358,6 +362,7 @@ void CheckBoxWidget::Paint(Painter& p, const WidgetState& st) {
 }
 
 int TabsWidget::TabWidth(int index) const {
+    if (static_cast<std::size_t>(index) < widths_.size()) return widths_[static_cast<std::size_t>(index)];
     return 40 + static_cast<int>(model_.Caption(index).size()) * 7;
 }
 
@@ -375,6 +380,9 @@ void TabsWidget::Click(int x, int) {
 
 void TabsWidget::Paint(Painter& p, const WidgetState&) {
     const ui::TBounds b = Bounds();
+    widths_.clear();
+    for (int i = 0; i < model_.PageCount(); ++i)
+        widths_.push_back(p.Measure(model_.Caption(i), FontSpec{13, true}).cx + 28);  // room for the bold caption
     p.Fill({b.Left, b.Bottom() - 2, b.Width, 2}, 0x15498F);
     int left = b.Left;
     for (int i = 0; i < model_.PageCount(); ++i) {

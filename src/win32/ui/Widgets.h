@@ -100,11 +100,14 @@ private:
     std::function<void()> onClick_;
 };
 
-// A plain push button model (the dialog's buttons).
+inline constexpr ButtonColors kDialogButtonColors{0x15498F, 0x2E68B5, 0x0E3366, 0xFFFFFF, 0x0E3366};
+
+// A plain push button model (the dialog's buttons, settings buttons).
 class PushButtonWidget final : public Widget {
 public:
-    PushButtonWidget(const ui::TButton& model, std::function<bool()> focused, std::function<void()> onClick)
-        : model_(model), focused_(std::move(focused)), onClick_(std::move(onClick)) {}
+    PushButtonWidget(const ui::TButton& model, std::function<bool()> focused, std::function<void()> onClick,
+                     ButtonColors colors = kDialogButtonColors)
+        : model_(model), focused_(std::move(focused)), onClick_(std::move(onClick)), colors_(colors) {}
     void Paint(Painter& p, const WidgetState& st) override;
     bool ModelVisible() const override { return model_.Visible; }
     bool Interactive() const override { return model_.Enabled; }
@@ -116,6 +119,7 @@ private:
     const ui::TButton& model_;
     std::function<bool()> focused_;
     std::function<void()> onClick_;
+    ButtonColors colors_;
 };
 
 // The metro tile "Jetzt optimieren..." with its notes text.
@@ -246,6 +250,7 @@ public:
 private:
     int TabWidth(int index) const;
     ui::TPageControl& model_;
+    std::vector<int> widths_;  // measured at the last paint (design pixels)
 };
 
 // A read-only string grid with a header row; cells are drawn as plain text.

@@ -265,18 +265,5 @@ TEST_F(Frame, MaximiseButtonToggles) {
     EXPECT_EQ(shell.state, TWindowState::wsNormal);
 }
 
-TEST_F(Frame, AnimationCyclesThroughTheFiveTrayImages) {
-    ui.tmrAnimate.SetEnabled(true);
-    std::vector<int> shown;
-    for (int i = 0; i < 6; ++i) {
-        ui.tmrAnimate.Fire();
-        shown.push_back(ui.tray.Image1.PictureIndex);
-    }
-    EXPECT_EQ(shown, (std::vector<int>{2, 3, 4, 0, 1, 2}));
-    ui.tray.ResetAnimation();
-    EXPECT_EQ(ui.tray.Image1.PictureIndex, -1);
-    EXPECT_EQ(ui.tray.Image1.Tag, 2);
-}
-
 }  // namespace
 }  // namespace quillon::ui

@@ -41,15 +41,4 @@ void TTrayBehaviour::btnMaximizeClick() {
                                                                            : TWindowState::wsMaximized);
 }
 
-void TTrayBehaviour::tmrAnimateTimer() {
-    const int index = static_cast<int>(Image1.Tag % kTrayImageCount);
-    Image1.PictureIndex = index;
-    Image1.Tag = (index + 1) % kTrayImageCount;
-}
-
-void TTrayBehaviour::ResetAnimation() {
-    Image1.Clear();
-    Image1.Tag = kTrayIdleImage;
-}
-
 }  // namespace quillon::ui

@@ -1,20 +1,17 @@
 #pragma once
-// The window's way to the notification area and back, the balloon, and the small animation of
-// the title-bar image while an optimisation runs. UI thread only.
+// The window's way to the notification area and back, the balloon, and the title-bar buttons
+// that minimise and maximise the borderless window. UI thread only.
 
 #include <string>
 
 #include "platform/WindowShell.h"
 #include "ui/Controls.h"
-#include "ui/Image.h"
 
 namespace quillon::ui {
 
 inline constexpr const char* kTrayBalloonText =
     "Velmora Quillon wurde in den Systemtray minimiert. Sie können die Anwendung aufrufen, indem Sie auf das "
     "Symbol im Systemtray klicken!";
-inline constexpr int kTrayImageCount = 5;  // images of pngilTray
-inline constexpr int kTrayIdleImage = 2;
 
 class TTrayBehaviour {
 public:
@@ -32,15 +29,9 @@ public:
     void btnMaximizeClick();
     void pnlTitleDblClick() { btnMaximizeClick(); }
 
-    // tmrAnimate: Image1 shows the tray image Image1.Tag, then the tag moves on.
-    void tmrAnimateTimer();
-    // At creation and at the end of each optimisation.
-    void ResetAnimation();
-
     bool cbOptionShowBalloon = true;   // Settings/ShowBalloon
     int BalloonCount = 0;              // Messages/Rookie
     std::string BalloonTitle;          // product name from the version resource
-    TImage Image1{"Image1", -1, kTrayIdleImage};
 
 private:
     IWindowShell& shell_;

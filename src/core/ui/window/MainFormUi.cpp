@@ -9,7 +9,6 @@ TMainFormUi::TMainFormUi(IWindowShell& shell, TTrackBar& tbRookieExpoeriencedExp
     load.ApplyLookVisibility();
     Cards.OnCardChange = [this] { CardsCardChange(); };
     pcSettings.OnChange = [this] { pcSettingsChange(); };
-    tmrAnimate.OnTimer = [this] { tray.tmrAnimateTimer(); };
     lblModeOfOperation.Text = ModeOfOperationText(mode_.Position);
 }
 

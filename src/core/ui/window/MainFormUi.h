@@ -11,8 +11,6 @@
 #include "ui/CardPanel.h"
 #include "ui/Controls.h"
 #include "ui/GlowButton.h"
-#include "ui/MetroButton.h"
-#include "ui/Timer.h"
 #include "ui/load/LoadDisplay.h"
 #include "ui/modes/Looks.h"
 #include "ui/modes/Pages.h"
@@ -79,13 +77,7 @@ public:
     TGlowButton btnHelp{"btnHelp", "Hilfe", "Hilfe"};
     TGlowButton btnApplicationDetect{"btnApplicationDetect", "", "Anwendung per Maus auswählen", true};
     TLabel lblModeOfOperation{"lblModeOfOperation"};
-    TLabel lblNextAutoOptimizationTime{"lblNextAutoOptimizationTime", "Opt. in 60 s", 0,
-                                       "Nächste Speicheroptimierung, sofern Schwellwerte für Speicher- und "
-                                       "CPU-Last erreicht sind",
-                                       false};
-    TMetroButton amtOptimize{"amtOptimize", "Jetzt optimieren...", "", "", true, false};
     TLabel hlblProtectAndIgnore{"hlblProtectAndIgnore"};
-    TTimer tmrAnimate{"tmrAnimate", 250, false};
 
     int FLastWidth = kFormMinWidth;
     int FLastActiveCard = kCardHome;

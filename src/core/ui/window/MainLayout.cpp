@@ -16,15 +16,15 @@ TMainLayout ComputeMainLayout(int w, int h) {
     l.caption = {46, 0, std::max(0, w - 4 * bw - 52), ch};
     // tool row
     const int ty = ch + 3, th = 23;
-    l.btnSettings = {8, ty, 122, th};
-    l.btnHelp = {136, ty, 28, th};
-    l.btnApplicationDetect = {168, ty, 28, th};
-    l.cbProfiles = {204, ty, 118, th};
-    l.w7btnChangeToProfile = {326, ty, 26, th};
-    l.w7btnSaveProfile = {354, ty, 26, th};
-    l.w7btnDeleteProfile = {382, ty, 26, th};
-    l.w7btnResetProfile = {410, ty, 26, th};
-    l.progress = {440, ty, std::max(0, w - 440 - 130), th};
+    l.btnSettings = {6, ty, 138, th};
+    l.btnHelp = {148, ty, 28, th};
+    l.btnApplicationDetect = {178, ty, 28, th};
+    l.cbProfiles = {212, ty, 150, th};
+    l.w7btnChangeToProfile = {366, ty, 26, th};
+    l.w7btnSaveProfile = {394, ty, 26, th};
+    l.w7btnDeleteProfile = {422, ty, 26, th};
+    l.w7btnResetProfile = {450, ty, 26, th};
+    l.progress = {482, ty, std::max(0, w - 482 - 130), th};
     l.lblNextAutoOptimizationTime = {w - 124, ch, 116, kTitleHeight - ch};
 
     // home panel

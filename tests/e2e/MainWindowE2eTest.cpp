@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "E2eSupport.h"
+#include "Screenshot.h"
+#include "ui/window/MainLayout.h"
+
+namespace quillon::e2e {
+namespace {
+
+constexpr UINT kTrayMessage = WM_APP + 1;  // the tray icon's callback message of the main window
+
+// Polls `cond` for up to `timeoutMs` (the other process acts in its own time).
+template <typename F>
+bool WaitFor(F cond, DWORD timeoutMs = 5000) {
+    const DWORD start = GetTickCount();
+    while (!cond()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+struct RunningApp {
+    StartedProcess app;
+    HWND window = nullptr;
+    UINT dpi = 96;
+
+    RunningApp() {
+        app = StartBeside(L"Quillon.exe");
+        if (app.process) window = WaitForWindow(app.pid, L"Velmora Quillon Pro", 30000);
+        if (window) {
+            WaitFor([this] { return IsWindowVisible(window) != FALSE; });
+            HDC screen = GetDC(nullptr);
+            dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+            ReleaseDC(nullptr, screen);
+        }
+    }
+    ~RunningApp() {
+        if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+        if (app.process && WaitForSingleObject(app.process.get(), 20000) != WAIT_OBJECT_0)
+            TerminateProcess(app.process.get(), 1);
+    }
+    int S(int v) const { return MulDiv(v, static_cast<int>(dpi), 96); }
+    int ClientWidth96() const {
+        RECT rc{};
+        GetClientRect(window, &rc);
+        return MulDiv(rc.right, 96, static_cast<int>(dpi));
+    }
+    ui::TMainLayout Layout() const {
+        RECT rc{};
+        GetClientRect(window, &rc);
+        return ui::ComputeMainLayout(MulDiv(rc.right, 96, static_cast<int>(dpi)), MulDiv(rc.bottom, 96, static_cast<int>(dpi)));
+    }
+    // A real click on the middle of a control (design bounds), then time to repaint.
+    void Click(const ui::TBounds& b) const {
+        const LPARAM lp = MAKELPARAM(S(b.Left + b.Width / 2), S(b.Top + b.Height / 2));
+        PostMessageW(window, WM_MOUSEMOVE, 0, lp);
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, lp);
+        PostMessageW(window, WM_LBUTTONUP, 0, lp);
+        Sleep(400);
+    }
+};
+
+TEST(MainWindowE2e, PagesAndLooksRenderAndAreSavedAsScreenshots) {
+    RunningApp q;
+    ASSERT_NE(q.window, nullptr);
+    Sleep(2500);  // the monitors deliver their first samples
+    // Three looks on the collapsed home page: each click on the memory display moves on.
+    for (const wchar_t* look : {L"home_look_classicblue", L"home_look_modern", L"home_look_classic"}) {
+        EXPECT_TRUE(SaveWindowShot(q.window, look));
+        q.Click(q.Layout().memoryDisplay);
+    }
+    // back at the first look after three clicks: ClassicBlue draws used memory in navy #203653
+    const ui::TBounds row = q.Layout().usedRow;
+    const unsigned used = AverageColor(q.window, RECT{q.S(row.Left + 24), q.S(row.Top + 2), q.S(row.Left + 30), q.S(row.Top + 4)});
+    EXPECT_EQ(used, 0x203653u);
+
+    q.Click(q.Layout().btnExpandCollaps);
+    EXPECT_EQ(q.ClientWidth96(), 1020) << "expanded at twice the minimum width";
+    EXPECT_TRUE(SaveWindowShot(q.window, L"home_expanded"));
+
+    q.Click(q.Layout().btnSettings);
+    EXPECT_TRUE(SaveWindowShot(q.window, L"settings_options"));
+    // The second tab, "Behandlung von Anwendungen".
+    const ui::TBounds tabs = q.Layout().pcSettingsTabs;
+    q.Click(ui::TBounds{tabs.Left + 120 + 40, tabs.Top, 40, tabs.Height});
+    EXPECT_TRUE(SaveWindowShot(q.window, L"settings_lists"));
+
+    // With the settings shown the window cannot be made narrower than twice the minimum.
+    RECT wr{};
+    GetWindowRect(q.window, &wr);
+    SetWindowPos(q.window, nullptr, 0, 0, q.S(700), wr.bottom - wr.top, SWP_NOMOVE | SWP_NOZORDER);
+    Sleep(200);
+    EXPECT_EQ(q.ClientWidth96(), 1020);
+
+    // Closing the settings returns to the width before.
+    q.Click(q.Layout().btnSettings);
+    EXPECT_EQ(q.ClientWidth96(), 1020);
+    q.Click(q.Layout().btnExpandCollaps);
+    EXPECT_EQ(q.ClientWidth96(), 510);
+}
+
+TEST(MainWindowE2e, MinimiseGoesToTheTrayAndDoubleClickBringsItBackMaximised) {
+    RunningApp q;
+    ASSERT_NE(q.window, nullptr);
+    q.Click(q.Layout().btnMaximize);
+    ASSERT_TRUE(IsZoomed(q.window));
+    q.Click(q.Layout().btnMinimize);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(q.window); })) << "minimised to the tray: hidden, no taskbar button";
+    // The shell reports a double click on the icon.
+    PostMessageW(q.window, kTrayMessage, 0, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(q.window) != FALSE; }));
+    EXPECT_TRUE(IsZoomed(q.window)) << "a window maximised before comes back maximised";
+    // The system's minimise command goes to the tray as well.
+    SendMessageW(q.window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(IsWindowVisible(q.window));
+    EXPECT_FALSE(IsIconic(q.window));
+    PostMessageW(q.window, kTrayMessage, 0, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(q.window) != FALSE; }));
+}
+
+TEST(MainWindowE2e, StartSwitchHideStartsInTheTray) {
+    StartedProcess app = StartBeside(L"Quillon.exe", L"-hide");
+    ASSERT_TRUE(app.process);
+    Sleep(3000);
+    HWND window = FindWindowW(L"TfmVidazoZ", L"Velmora Quillon Pro");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window));
+    PostMessageW(window, kTrayMessage, 0, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(app.process.get(), 20000), WAIT_OBJECT_0);
+}
+
+}  // namespace
+}  // namespace quillon::e2e
