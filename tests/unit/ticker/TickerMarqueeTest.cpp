@@ -154,6 +154,11 @@ TEST(TickerMarquee, LinksUnderTheMouse) {
     for (int i = 0; i < 100; ++i) t.m.Tick();  // item at x 100..140, y 5..15
     EXPECT_EQ(t.m.LinkAt(105, 10), "go");
     EXPECT_EQ(t.m.LinkAt(115, 10), "");
+    int enters = 0, leaves = 0;
+    t.m.OnMouseEnter = [&] { ++enters; };
+    t.m.OnMouseLeave = [&] { ++leaves; };
+    EXPECT_TRUE(t.m.UpdateActiveLink(101, 6, true));
+    EXPECT_FALSE(t.m.UpdateActiveLink(150, 6, true));  // still inside: no second enter
     EXPECT_TRUE(t.m.UpdateActiveLink(101, 6, true));
     std::string followed;
     t.m.OnLink = [&](const std::string& l) { followed = l; };
@@ -162,6 +167,8 @@ TEST(TickerMarquee, LinksUnderTheMouse) {
     t.m.OnLink = nullptr;
     EXPECT_EQ(t.m.ClickActiveLink(), "go");  // no handler: the control opens it
     EXPECT_FALSE(t.m.UpdateActiveLink(101, 6, false));
+    EXPECT_EQ(enters, 1);
+    EXPECT_EQ(leaves, 1);
 }
 
 TEST(TickerMarquee, ResizeRecountsVisibleItems) {

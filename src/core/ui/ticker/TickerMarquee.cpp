@@ -424,10 +424,18 @@ std::string TTickerMarquee::LinkAt(int x, int y) {
 }
 
 bool TTickerMarquee::UpdateActiveLink(int x, int y, bool mouseInside) {
-    Guard g(lock_);
-    mouseInside_ = mouseInside;
-    activeLink_ = mouseInside ? LinkAt(x, y) : std::string();
-    return !activeLink_.empty();
+    bool entered = false, left = false, link = false;
+    {
+        Guard g(lock_);
+        entered = mouseInside && !mouseInside_;
+        left = !mouseInside && mouseInside_;
+        mouseInside_ = mouseInside;
+        activeLink_ = mouseInside ? LinkAt(x, y) : std::string();
+        link = !activeLink_.empty();
+    }
+    if (entered && OnMouseEnter) OnMouseEnter();
+    if (left && OnMouseLeave) OnMouseLeave();
+    return link;
 }
 
 std::string TTickerMarquee::ClickActiveLink() {

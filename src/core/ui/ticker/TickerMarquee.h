@@ -168,6 +168,8 @@ public:
     std::function<void()> OnWrap;
     std::function<void(const std::string& link)> OnLink;
     std::function<void(bool activated)> OnMarqueeDeactivated;
+    std::function<void()> OnMouseEnter;
+    std::function<void()> OnMouseLeave;
 
     // ---- platform state
     void SetHandleAllocated(bool value);
@@ -196,7 +198,8 @@ public:
     std::vector<TPlacedItem> PaintPlan();
     // The link under a client point, or "" (newest item first).
     std::string LinkAt(int x, int y);
-    // Updates ActiveLink from the mouse position; true when a link is under it.
+    // Updates ActiveLink from the mouse position; true when a link is under it. Raises
+    // OnMouseEnter / OnMouseLeave when `mouseInside` changes. UI thread.
     bool UpdateActiveLink(int x, int y, bool mouseInside);
     bool MouseIsInside() const noexcept { return mouseInside_; }
     // A click: the active link, handed to OnLink if set; returns the link the platform should
