@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "engine/ProcessEngine.h"
@@ -83,6 +84,21 @@ TEST(HtmlLayout, LinkRegionsFollowTheirBoxes) {
     const TMiniHTML doc("<a href=\"a\">x</a>");
     EXPECT_EQ(doc.CollectLinks(canvas, {10, 20, 110, 40}, links), 1);
     EXPECT_EQ(links.IndexOfLinkAt(12, 25), 0);  // in canvas coordinates
+}
+
+TEST(HtmlLayout, LargeDocumentWithManyStylesInOneLink) {
+    std::string html = "<a href=\"x\">";
+    char color[8];
+    for (int i = 0; i < 20000; ++i) {
+        std::snprintf(color, sizeof color, "#%06X", i * 97);
+        html += std::string("<font color=\"") + color + "\">ab </font>";
+    }
+    html += "</a>";
+    const THtmlLayout l = Layout(html.c_str(), 100);  // 5 pieces of 18 pixels per line
+    EXPECT_EQ(l.Boxes.size(), 20000u);
+    ASSERT_EQ(l.Links.Count(), 1);
+    EXPECT_EQ(l.Links[0].Region.size(), 4000u);  // one rectangle per line
+    EXPECT_EQ(l.Height, 4000 * 16);
 }
 
 TEST(HtmlLayout, RightToLeftRunsAndBase) {

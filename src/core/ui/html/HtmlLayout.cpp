@@ -151,11 +151,14 @@ private:
         for (int i = 0; i < node.ChildCount(); ++i) Walk(node.Child(i), s, depth + 1);
     }
 
+    // Shares a style with one of the last few boxes' styles; looking further back would make
+    // mark-up with thousands of distinct styles quadratic.
     int StyleIndex(const THtmlBoxStyle& st) {
-        for (std::size_t i = 0; i < out_.Styles.size(); ++i)
-            if (out_.Styles[i] == st) return static_cast<int>(i);
+        const std::size_t n = out_.Styles.size();
+        for (std::size_t i = n; i > 0 && i + 8 > n; --i)
+            if (out_.Styles[i - 1] == st) return static_cast<int>(i - 1);
         out_.Styles.push_back(st);
-        return static_cast<int>(out_.Styles.size()) - 1;
+        return static_cast<int>(n);
     }
 
     int AddBox(THtmlBox::Kind kind, std::string content, const Style& s, int w, int h, Extra extra) {

@@ -16,7 +16,9 @@ int TMiniLinks::Add(std::string link, std::vector<TRect> region) {
 void TMiniLinks::Extend(int index, const TRect& rect) {
     if (index < 0 || index >= Count()) return;
     auto& region = links_[static_cast<std::size_t>(index)].Region;
-    for (TRect& r : region) {
+    // Rectangles come line by line, so only the last one can be joined (keeps this O(1)).
+    if (!region.empty()) {
+        TRect& r = region.back();
         const bool sameLine = r.Top < rect.Bottom && rect.Top < r.Bottom;
         if (sameLine && rect.Left <= r.Right && r.Left <= rect.Right) {
             r = {std::min(r.Left, rect.Left), std::min(r.Top, rect.Top), std::max(r.Right, rect.Right),

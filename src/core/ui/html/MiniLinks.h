@@ -18,8 +18,8 @@ public:
 
     int Add(std::string link, const TRect& rect);
     int Add(std::string link, std::vector<TRect> region);
-    // Adds a rectangle to the region of link `index`, joining it to a rectangle of the same
-    // line that it touches.
+    // Adds a rectangle to the region of link `index`, joining it to the last rectangle when
+    // that one is on the same line and touches it.
     void Extend(int index, const TRect& rect);
     int IndexOfLinkAt(int x, int y) const noexcept;
     int Count() const noexcept { return static_cast<int>(links_.size()); }
