@@ -236,10 +236,8 @@ void MainWindow::BuildHomePanel() {
                                 LocaleDecimal(), std::function<void()>{});
     }
     auto topConsumerInk = [&look] { return look.TopConsumerText; };
-    host_.Make<LabelWidget>(L(&ui::TMainLayout::lblMostMem), {}, fm_->lblMostMem, FontSpec{13, true}, topConsumerInk,
-                            DT_LEFT | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX, true);
-    host_.Make<LabelWidget>(L(&ui::TMainLayout::lblMostCPUNeeded), {}, fm_->lblMostCPUNeeded, FontSpec{13, true},
-                            topConsumerInk, DT_LEFT | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX, true);
+    AddHtml(fm_->lblMostMem, L(&ui::TMainLayout::lblMostMem), {}, 9, false, topConsumerInk, kPanelColor);
+    AddHtml(fm_->lblMostCPUNeeded, L(&ui::TMainLayout::lblMostCPUNeeded), {}, 9, false, topConsumerInk, kPanelColor);
 }
 
 void MainWindow::BuildCards() {
@@ -271,9 +269,8 @@ void MainWindow::BuildCards() {
         if (col == 4) return form_->look.FColAktHeaderRow;
         return 0xFFFFFF;
     };
-    auto& panel = host_.Make<LabelWidget>(L(&ui::TMainLayout::hlblProtectAndIgnore), home, form_->hlblProtectAndIgnore,
-                                          FontSpec{13}, Fixed(kInk), DT_LEFT | DT_VCENTER | DT_WORDBREAK | DT_NOPREFIX, true);
-    panel.background = Fixed(0xFFFFFF);
+    AddHtml(form_->hlblProtectAndIgnore, L(&ui::TMainLayout::hlblProtectAndIgnore), home, 10, false, Fixed(kInk),
+            0xFFFFFF, true);
     // status bar: "Info:" and the selected path
     host_.Make<FillWidget>(L(&ui::TMainLayout::StatusBar), cards, Fixed(0xEAF1FA), [] { return std::optional<ui::TColor>(0xB6D0EE); });
     host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 8, s.Top, 60, s.Height}; },
@@ -310,12 +307,13 @@ void MainWindow::BuildSettingsPage() {
     host_.Make<FillWidget>(L(&ui::TMainLayout::pcSettingsPage), settings, Fixed(0xFFFFFF), [] { return std::optional<ui::TColor>(0xB6D0EE); });
 
     auto refresh = [this] { Refresh(); };
-    host_.Make<CheckBoxWidget>(row(16, 14, -16, 36), optTab, fm_->cbAutoOptimizeRegistered,
-                               [this] { fm_->cbAutoOptimizeRegisteredClick(); });
+    host_.Make<CheckBoxWidget>(row(16, 14, 20, 22), optTab, fm_->cbAutoOptimizeRegistered,
+                               [this] { fm_->cbAutoOptimizeRegisteredClick(); })
+        .drawCaption = false;
+    AddHtml(cbAutoOptimizeCaption_, row(40, 14, -16, 36), optTab, 10, false, Fixed(kInk), 0xFFFFFF);
     host_.Make<RealTrackBarWidget>(row(16, 52, -16, 30), optTab, fm_->tbMemoryLimitRegistered,
                                    [this](double p) { fm_->tbMemoryLimitRegisteredPositionChanged(p); }, LocaleDecimal());
-    host_.Make<LabelWidget>(row(16, 88, -16, 20), optTab, fm_->lblMaxCPULimit, FontSpec{13}, Fixed(kInk),
-                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX, true);
+    AddHtml(fm_->lblMaxCPULimit, row(16, 86, -16, 22), optTab, 10, false, Fixed(kInk), 0xFFFFFF);
     host_.Make<RealTrackBarWidget>(row(16, 110, -16, 30), optTab, fm_->tbCPULimitRegistered,
                                    [this](double p) { fm_->tbCPULimitRegisteredPositionChanged(p); }, LocaleDecimal());
     host_.Make<LabelWidget>(row(16, 150, 130, 24), optTab, fm_->lblAllSeconds, FontSpec{13}, Fixed(kInk),
@@ -335,7 +333,12 @@ void MainWindow::BuildSettingsPage() {
                             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 
     // lists tab: the only-protect box and the four lists, two columns of two
-    host_.Make<CheckBoxWidget>(row(16, 12, -16, 22), listTab, fm_->cbOnlyBoostAndProtect, refresh);
+    host_.Make<CheckBoxWidget>(row(16, 12, 20, 22), listTab, fm_->cbOnlyBoostAndProtect, refresh).drawCaption = false;
+    AddHtml(cbOnlyProtectCaption_, row(40, 12, -16, 22), listTab, 10, false, Fixed(kInk), 0xFFFFFF).onAnchorClick =
+        [this](const std::string& anchor) {
+            if (anchor == "protect-liste") form_->pcSettings.SetActivePageIndex(ui::kTabGeneral);
+            Refresh();
+        };
     struct ListSlot {
         ui::TStringGrid* grid;
         const char* title;
@@ -362,6 +365,18 @@ void MainWindow::BuildSettingsPage() {
             Refresh();
         };
     }
+}
+
+win32::HtmlLabelBinding& MainWindow::AddHtml(const ui::TLabel& model, std::function<ui::TBounds()> bounds,
+                                             std::function<bool()> visible, int sizePt, bool bold,
+                                             std::function<ui::TColor()> color, ui::TColor background, bool vcenter) {
+    html::THtmlFont font;
+    font.SizePt = sizePt;
+    font.Bold = bold;
+    const int id = 2000 + static_cast<int>(html_.size());
+    html_.push_back(HtmlSlot{std::make_unique<win32::HtmlLabelBinding>(hwnd_, id, model, font, std::move(color), background, vcenter),
+                             std::move(bounds), std::move(visible)});
+    return *html_.back().binding;
 }
 
 void MainWindow::CreateChildControls() {
@@ -514,6 +529,7 @@ void MainWindow::Relayout() {
     if (spin_) spin_->Place({p.Left + 150, p.Top + 150, 80, 24}, dpi_, opt);
     if (hotkey_) hotkey_->Place({p.Left + 260, p.Top + 188, 170, 24}, dpi_, opt);
     if (profiles_) profiles_->Place(layout_.cbProfiles, dpi_, m_.cbProfiles.Visible);
+    for (HtmlSlot& h : html_) h.binding->Place(h.bounds(), dpi_, !h.visible || h.visible());
     host_.Invalidate();
 }
 
@@ -521,6 +537,9 @@ void MainWindow::Refresh() {
     Relayout();  // page changes move child controls in and out
     for (win32::ChildControl* c : std::initializer_list<win32::ChildControl*>{search_.get(), spin_.get(), hotkey_.get(), profiles_.get()})
         if (c) c->Sync();
+    cbAutoOptimizeCaption_.Text = fm_->cbAutoOptimizeRegistered.Caption;
+    cbOnlyProtectCaption_.Text = fm_->cbOnlyBoostAndProtect.Caption;
+    for (HtmlSlot& h : html_) h.binding->Sync();
     if (tray_) tray_->Sync();
     static bool busyTimer = false;
     if (fm_->piTitleBar.Visible != busyTimer) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "AppModels.h"
 #include "mainwindow/TfmVidazoZ.h"
@@ -105,6 +106,18 @@ private:
     std::unique_ptr<win32::SpinEditBinding> spin_;
     std::unique_ptr<win32::HotKeyBinding> hotkey_;
     std::unique_ptr<win32::ComboBinding> profiles_;
+    struct HtmlSlot {
+        std::unique_ptr<win32::HtmlLabelBinding> binding;
+        std::function<ui::TBounds()> bounds;
+        std::function<bool()> visible;
+    };
+    std::vector<HtmlSlot> html_;
+    // Captions of the check boxes with HTML captions, mirrored for their HTML labels.
+    ui::TLabel cbAutoOptimizeCaption_{"cbAutoOptimizeRegisteredCaption"};
+    ui::TLabel cbOnlyProtectCaption_{"cbOnlyBoostAndProtectCaption"};
+    win32::HtmlLabelBinding& AddHtml(const ui::TLabel& model, std::function<ui::TBounds()> bounds,
+                                     std::function<bool()> visible, int sizePt, bool bold,
+                                     std::function<ui::TColor()> color, ui::TColor background, bool vcenter = false);
     std::array<win32::unique_hicon, 5> titleImages_;
     win32::unique_hicon smallIcon_;
     win32::unique_hfont childFont_;

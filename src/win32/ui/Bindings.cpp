@@ -206,4 +206,29 @@ bool ComboBinding::OnCommand(WORD code) {
     return true;
 }
 
+HtmlLabelBinding::HtmlLabelBinding(HWND parent, int id, const ui::TLabel& model, const html::THtmlFont& font,
+                                   std::function<ui::TColor()> textColor, ui::TColor background, bool verticalCenter)
+    : model_(model), textColor_(std::move(textColor)), background_(background) {
+    if (!label_.Create(parent, RECT{0, 0, 10, 10}, id, false)) return;
+    hwnd_ = label_.hwnd();
+    label_.SetFont(font);
+    label_.SetVerticalCenter(verticalCenter);
+    label_.OnAnchorClick = [this](const std::string& anchor) {
+        if (onAnchorClick) onAnchorClick(anchor);
+    };
+    label_.OnAnchorHint = [this](const std::string& anchor) { return onAnchorHint ? onAnchorHint(anchor) : std::string(); };
+    Sync();
+}
+
+void HtmlLabelBinding::Sync() {
+    if (!hwnd_) return;
+    const ui::TColor color = textColor_ ? textColor_() : 0x000000;
+    if (color != shownColor_) {
+        shownColor_ = color;
+        label_.SetColors(color, background_, 0x1E6FC8, 0xFF0000);
+    }
+    label_.SetText(model_.Text);  // no-op while unchanged
+    EnableWindow(hwnd_, model_.Enabled);
+}
+
 }  // namespace quillon::win32

@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "ui/Color.h"
 #include "ui/ComboBox.h"
+#include "ui/Controls.h"
+#include "ui/html/HtmlCanvas.h"
 #include "ui/Geometry.h"
 #include "ui/HotKeyField.h"
 #include "ui/SpinEdit.h"
 #include "ui/Timer.h"
+#include "win32/ui/html/HtmlLabel.h"
 
 namespace quillon::win32 {
 
@@ -117,6 +121,27 @@ private:
     ui::TComboBox& model_;
     std::vector<std::string> shownItems_;
     bool updating_ = false;
+};
+
+// An HTML label model shown by the HTML label control: text, colours and visibility follow the
+// model; link clicks and link hints go to the handlers.
+class HtmlLabelBinding final : public ChildControl {
+public:
+    HtmlLabelBinding(HWND parent, int id, const ui::TLabel& model, const html::THtmlFont& font,
+                     std::function<ui::TColor()> textColor, ui::TColor background, bool verticalCenter = false);
+    void Sync() override;
+    void Place(const ui::TBounds& bounds, UINT dpi, bool visible) { ChildControl::Place(bounds, dpi, visible && model_.Visible); }
+    THtmlLabel& label() { return label_; }
+
+    std::function<void(const std::string& anchor)> onAnchorClick;
+    std::function<std::string(const std::string& anchor)> onAnchorHint;
+
+private:
+    const ui::TLabel& model_;
+    std::function<ui::TColor()> textColor_;
+    ui::TColor background_;
+    ui::TColor shownColor_ = 0xFFFFFFFF;
+    THtmlLabel label_;
 };
 
 }  // namespace quillon::win32

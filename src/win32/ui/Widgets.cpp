@@ -357,8 +357,9 @@ void CheckBoxWidget::Paint(Painter& p, const WidgetState& st) {
         p.Line(box.Left + 4, box.Top + 8, box.Left + 7, box.Top + 11, 0xFFFFFF, 2);
         p.Line(box.Left + 7, box.Top + 11, box.Left + 12, box.Top + 5, 0xFFFFFF, 2);
     }
-    p.Text({b.Left + 24, b.Top, b.Width - 24, b.Height}, HTMLToPlainText(model_.Caption), FontSpec{13, bold},
-           on ? text_() : 0x909090, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+    if (drawCaption)
+        p.Text({b.Left + 24, b.Top, b.Width - 24, b.Height}, HTMLToPlainText(model_.Caption), FontSpec{13, bold},
+               on ? text_() : 0x909090, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
 }
 
 int TabsWidget::TabWidth(int index) const {

@@ -229,6 +229,7 @@ public:
     CheckBoxWidget(ui::TCheckBox& model, std::function<void()> onClick, ColorFn textColor = Fixed(0x15498F))
         : model_(model), onClick_(std::move(onClick)), text_(std::move(textColor)) {}
     bool bold = false;
+    bool drawCaption = true;  // false: an HTML label shows the caption beside the box
     void Paint(Painter& p, const WidgetState& st) override;
     bool ModelVisible() const override { return model_.Visible; }
     bool Interactive() const override { return model_.Enabled; }

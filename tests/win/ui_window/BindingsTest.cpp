@@ -166,3 +166,27 @@ TEST(Bindings, WidgetsPaintTheirModelsAndClicksChangeThem) {
 
 }  // namespace
 }  // namespace quillon::win32
+
+namespace quillon::win32 {
+namespace {
+
+TEST(Bindings, HtmlLabelShowsTheModelText) {
+    uitest::TestWindow parent;
+    ShowWindow(parent.hwnd(), SW_SHOW);
+    ui::TLabel model{"lblMaxCPULimit", "<b>CPU Auslastung</b> die maximal vorliegen darf"};
+    html::THtmlFont font;
+    HtmlLabelBinding label(parent.hwnd(), 50, model, font, [] { return ui::TColor{0x000000}; }, 0xFFFFFF);
+    ASSERT_NE(label.hwnd(), nullptr);
+    label.Place({10, 10, 300, 24}, 96, true);
+    EXPECT_TRUE(IsWindowVisible(label.hwnd()));
+    EXPECT_EQ(label.label().Text(), model.Text);
+    model.Text = "neu";
+    label.Sync();
+    EXPECT_EQ(label.label().Text(), "neu");
+    model.Visible = false;
+    label.Place({10, 10, 300, 24}, 96, true);
+    EXPECT_FALSE(IsWindowVisible(label.hwnd()));
+}
+
+}  // namespace
+}  // namespace quillon::win32
