@@ -227,17 +227,18 @@ void TTickerControl::RenderArea(const RECT& area) {
 }
 
 void TTickerControl::OnPaint() {
+    // The lock spans BeginPaint..EndPaint: the window's own DC is shared with the tick.
+    model_.Lock();
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
     RECT rc{};
     GetClientRect(hwnd_, &rc);
-    model_.Lock();
     if (EnsureBackBuffer(rc.right, rc.bottom)) {
         if (!backValid_) RenderArea(rc);
         BitBlt(dc, 0, 0, rc.right, rc.bottom, backDc_.get(), 0, 0, SRCCOPY);
     }
-    model_.Unlock();
     EndPaint(hwnd_, &ps);
+    model_.Unlock();
 }
 
 // Under the model's lock, on either thread: renders the item once into a bitmap.
