@@ -56,6 +56,7 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     host_.Attach(hwnd, dpi_);
     for (int i = 0; i < win32::kTrayIconCount; ++i)
         titleImages_[static_cast<std::size_t>(i)] = win32::MakeTrayIcon(i, win32::Scale(34, dpi_));
+    images_ = win32::MakeWindowImageList(win32::Scale(16, dpi_));
     CreateLogic();
 
     tray_ = std::make_unique<win32::TrayIconHost>(hwnd, WM_TRAYICON, kTrayAnimationTimer, fm_->TrayIcon1);
@@ -113,6 +114,9 @@ void MainWindow::CreateLogic() {
     fm_->OnSetMemoryGaugeThreshold = [this](double limit) {
         form_->load.SetMemoryGaugeThreshold(limit);
         InvalidateDesign(form_->load.gaugeMemoryStatus.Bounds);
+    };
+    fm_->OnRefreshProcGrid = [this] {
+        if (layout_.cardsVisible) InvalidateDesign(layout_.gridProcesses);
     };
     fm_->cbOnlyBoostAndProtect.Caption =
         "Nur <b>\"Schützen & Beschleunigen\"</b> berücksichtigen. (<a href=\"protect-liste\">zur Liste...</a>)";
@@ -376,6 +380,7 @@ win32::HtmlLabelBinding& MainWindow::AddHtml(const ui::TLabel& model, std::funct
     const int id = 2000 + static_cast<int>(html_.size());
     html_.push_back(HtmlSlot{std::make_unique<win32::HtmlLabelBinding>(hwnd_, id, model, font, std::move(color), background, vcenter),
                              std::move(bounds), std::move(visible)});
+    html_.back().binding->label().SetImages(images_.get(), static_cast<int>(dpi_));
     return *html_.back().binding;
 }
 
@@ -408,7 +413,7 @@ void MainWindow::StartMonitors() {
     plm_ = std::make_unique<win32::TProcListMonitor>(2500);
     plm_->SetOnInterval([this] {
         fm_->RefreshProcList(*plm_);
-        Refresh();
+        Refresh(false);
     });
     sysMon_ = std::make_unique<win32::TSysMonitor>(1000);
     fm_->SetSysMon(sysMon_.get());
@@ -533,18 +538,22 @@ void MainWindow::Relayout() {
     host_.Invalidate();
 }
 
-void MainWindow::Refresh() {
-    Relayout();  // page changes move child controls in and out
+void MainWindow::Refresh(bool everything) {
+    if (everything) {
+        Relayout();  // page changes move child controls in and out
+    } else {
+        for (const ui::TBounds& b : {layout_.lblNextAutoOptimizationTime, layout_.progress, layout_.Image1, layout_.amtOptimize})
+            InvalidateDesign(b);
+    }
     for (win32::ChildControl* c : std::initializer_list<win32::ChildControl*>{search_.get(), spin_.get(), hotkey_.get(), profiles_.get()})
         if (c) c->Sync();
     cbAutoOptimizeCaption_.Text = fm_->cbAutoOptimizeRegistered.Caption;
     cbOnlyProtectCaption_.Text = fm_->cbOnlyBoostAndProtect.Caption;
     for (HtmlSlot& h : html_) h.binding->Sync();
     if (tray_) tray_->Sync();
-    static bool busyTimer = false;
-    if (fm_->piTitleBar.Visible != busyTimer) {
-        busyTimer = fm_->piTitleBar.Visible;
-        if (busyTimer) SetTimer(hwnd_, kProgressTimer, 40, nullptr);
+    if (fm_->piTitleBar.Visible != progressTimerOn_) {
+        progressTimerOn_ = fm_->piTitleBar.Visible;
+        if (progressTimerOn_) SetTimer(hwnd_, kProgressTimer, 40, nullptr);
         else KillTimer(hwnd_, kProgressTimer);
     }
 }
@@ -603,6 +612,9 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
     HFONT font = ChildFont();
     for (win32::ChildControl* c : std::initializer_list<win32::ChildControl*>{search_.get(), spin_.get(), hotkey_.get(), profiles_.get()})
         if (c) c->SetFont(font);
+    win32::unique_himagelist images = win32::MakeWindowImageList(win32::Scale(16, dpi_));
+    for (HtmlSlot& h : html_) h.binding->label().SetImages(images.get(), static_cast<int>(dpi_));
+    images_ = std::move(images);  // the old list goes only after no label points at it
     SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     Relayout();
@@ -716,7 +728,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             if (timers_ && timers_->OnTimer(wp)) {
-                Refresh();
+                Refresh(false);
                 return 0;
             }
             break;

@@ -26,6 +26,7 @@
 #include "win32/ui/BaseWindow.h"
 #include "win32/ui/Bindings.h"
 #include "win32/ui/ButtonBlinker.h"
+#include "win32/ui/DrawnIcons.h"
 #include "win32/ui/TrayIconHost.h"
 #include "win32/ui/WidgetHost.h"
 #include "win32/ui/YesNoDlgWindow.h"
@@ -73,7 +74,11 @@ private:
     void StartMonitors();
     void StopMonitors();
     void Relayout();
-    void Refresh();  // models -> controls after any handler
+    // Models -> controls after a handler. `everything`: after user input (any model may have
+    // changed); otherwise after a timer or monitor event, which change only the countdown, the
+    // busy indicator, the title image, the optimise tile and the child controls (the grid
+    // invalidates itself when it is rebuilt).
+    void Refresh(bool everything = true);
     void InvalidateDesign(const ui::TBounds& b) const;
     bool OnCard(int card) const;
     void OnPaint();
@@ -98,6 +103,7 @@ private:
     bool startHidden_ = false;
     bool firstShow_ = true;
     bool inResize_ = false;
+    bool progressTimerOn_ = false;
     win32::WidgetHost host_;
     std::unique_ptr<win32::TrayIconHost> tray_;
     std::unique_ptr<win32::ButtonBlinker> blinker_;
@@ -119,6 +125,7 @@ private:
                                      std::function<bool()> visible, int sizePt, bool bold,
                                      std::function<ui::TColor()> color, ui::TColor background, bool vcenter = false);
     std::array<win32::unique_hicon, 5> titleImages_;
+    win32::unique_himagelist images_;  // the window's image list for "idx:" pictures
     win32::unique_hicon smallIcon_;
     win32::unique_hfont childFont_;
     std::unique_ptr<win32::TProcListMonitor> plm_;

@@ -69,7 +69,13 @@ bool TimerBinding::IsRunning(const ui::TTimer& timer) const {
 void ChildControl::Place(const ui::TBounds& b, UINT dpi, bool visible) {
     if (!hwnd_) return;
     auto s = [dpi](int v) { return MulDiv(v, static_cast<int>(dpi), 96); };
-    SetWindowPos(hwnd_, nullptr, s(b.Left), s(b.Top), s(b.Width), s(b.Height),
+    const RECT rc{s(b.Left), s(b.Top), s(b.Right()), s(b.Bottom())};
+    // Moving a window costs (and repaints it): only when something changed.
+    if (placedOnce_ && EqualRect(&rc, &placed_) && visible == placedVisible_) return;
+    placedOnce_ = true;
+    placed_ = rc;
+    placedVisible_ = visible;
+    SetWindowPos(hwnd_, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
@@ -108,7 +114,12 @@ void SpinEditBinding::Place(const ui::TBounds& b, UINT dpi, bool visible) {
     ChildControl::Place({b.Left, b.Top, b.Width - 18, b.Height}, dpi, visible);
     if (!updown_) return;
     auto s = [dpi](int v) { return MulDiv(v, static_cast<int>(dpi), 96); };
-    SetWindowPos(updown_, nullptr, s(b.Right() - 18), s(b.Top), s(18), s(b.Height),
+    const RECT rc{s(b.Right() - 18), s(b.Top), s(b.Right()), s(b.Bottom())};
+    if (updownPlaced_ && EqualRect(&rc, &updownRect_) && visible == updownVisible_) return;
+    updownPlaced_ = true;
+    updownRect_ = rc;
+    updownVisible_ = visible;
+    SetWindowPos(updown_, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 

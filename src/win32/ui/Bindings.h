@@ -61,6 +61,11 @@ public:
 
 protected:
     HWND hwnd_ = nullptr;  // child of the host: destroyed with it
+
+private:
+    RECT placed_{};        // device pixels of the last placement
+    bool placedVisible_ = false;
+    bool placedOnce_ = false;
 };
 
 // A plain edit field bound to a string (the search box).
@@ -91,6 +96,9 @@ private:
     ui::TSpinEdit& model_;
     std::function<void()> onChange_;
     HWND updown_ = nullptr;
+    RECT updownRect_{};
+    bool updownVisible_ = false;
+    bool updownPlaced_ = false;
     bool updating_ = false;
 };
 

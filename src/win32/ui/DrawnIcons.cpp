@@ -2,6 +2,8 @@
 
 #include "win32/ui/GdiPlus.h"
 
+#include <vector>
+
 namespace quillon::win32 {
 
 namespace {
@@ -89,6 +91,118 @@ unique_hicon MakeDialogIcon(int index, int size) {
         }
     }
     return ToIcon(bmp);
+}
+
+namespace {
+
+Gdiplus::Color C(unsigned rgb, BYTE a = 255) {
+    return Color(a, static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb));
+}
+
+void Disc(Gdiplus::Graphics& g, float s, unsigned rgb) {
+    Gdiplus::SolidBrush b(C(rgb));
+    g.FillEllipse(&b, 0.5f, 0.5f, s - 1.0f, s - 1.0f);
+}
+
+void Stroke(Gdiplus::Graphics& g, float w, unsigned rgb, std::initializer_list<Gdiplus::PointF> pts) {
+    Gdiplus::Pen pen(C(rgb), w);
+    pen.SetStartCap(Gdiplus::LineCapRound);
+    pen.SetEndCap(Gdiplus::LineCapRound);
+    pen.SetLineJoin(Gdiplus::LineJoinRound);
+    std::vector<Gdiplus::PointF> v(pts);
+    g.DrawLines(&pen, v.data(), static_cast<INT>(v.size()));
+}
+
+}  // namespace
+
+unique_hicon MakeWindowImage(int index, int size) {
+    EnsureGdiplus();
+    Gdiplus::Bitmap bmp(size, size, PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&bmp);
+    g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    g.Clear(Color(0, 0, 0, 0));
+    const float s = static_cast<float>(size), w = std::max(1.5f, s / 9.0f);
+    using P = Gdiplus::PointF;
+    switch (index) {
+        case 0: {  // protect and boost: green shield with an up arrow
+            Gdiplus::PointF shield[5] = {{s * .5f, s * .04f}, {s * .92f, s * .2f}, {s * .82f, s * .7f}, {s * .5f, s * .96f}, {s * .18f, s * .7f}};
+            Gdiplus::SolidBrush b(C(0x2E9E44));
+            g.FillPolygon(&b, shield, 5);
+            Stroke(g, w, 0xFFFFFF, {P(s * .5f, s * .72f), P(s * .5f, s * .3f)});
+            Stroke(g, w, 0xFFFFFF, {P(s * .32f, s * .47f), P(s * .5f, s * .29f), P(s * .68f, s * .47f)});
+            break;
+        }
+        case 1:  // ignore: grey disc with a bar
+            Disc(g, s, 0x8A8A8A);
+            Stroke(g, w, 0xFFFFFF, {P(s * .26f, s * .5f), P(s * .74f, s * .5f)});
+            break;
+        case 2:  // super-boost: purple disc with a double chevron up
+            Disc(g, s, 0x7B4FC9);
+            Stroke(g, w, 0xFFFFFF, {P(s * .28f, s * .5f), P(s * .5f, s * .28f), P(s * .72f, s * .5f)});
+            Stroke(g, w, 0xFFFFFF, {P(s * .28f, s * .74f), P(s * .5f, s * .52f), P(s * .72f, s * .74f)});
+            break;
+        case 3:  // system process: dark disc with a gear ring
+            Disc(g, s, 0x4A5A6A);
+            Stroke(g, w * 1.3f, 0xFFFFFF, {P(s * .5f, s * .22f), P(s * .5f, s * .3f)});
+            {
+                Gdiplus::Pen pen(C(0xFFFFFF), w);
+                g.DrawEllipse(&pen, s * .3f, s * .3f, s * .4f, s * .4f);
+            }
+            break;
+        case 4:  // suppress: blue disc with a down arrow
+            Disc(g, s, 0x2F7FC1);
+            Stroke(g, w, 0xFFFFFF, {P(s * .5f, s * .26f), P(s * .5f, s * .72f)});
+            Stroke(g, w, 0xFFFFFF, {P(s * .3f, s * .52f), P(s * .5f, s * .72f), P(s * .7f, s * .52f)});
+            break;
+        case 5:  // shrink now: orange disc with arrows pointing inwards
+            Disc(g, s, 0xF08A24);
+            Stroke(g, w, 0xFFFFFF, {P(s * .22f, s * .5f), P(s * .44f, s * .5f)});
+            Stroke(g, w, 0xFFFFFF, {P(s * .78f, s * .5f), P(s * .56f, s * .5f)});
+            Stroke(g, w, 0xFFFFFF, {P(s * .36f, s * .38f), P(s * .46f, s * .5f), P(s * .36f, s * .62f)});
+            Stroke(g, w, 0xFFFFFF, {P(s * .64f, s * .38f), P(s * .54f, s * .5f), P(s * .64f, s * .62f)});
+            break;
+        case 7:  // virus check: red disc with a cross-hair
+            Disc(g, s, 0xD9342B);
+            {
+                Gdiplus::Pen pen(C(0xFFFFFF), w);
+                g.DrawEllipse(&pen, s * .3f, s * .3f, s * .4f, s * .4f);
+            }
+            Stroke(g, w, 0xFFFFFF, {P(s * .5f, s * .14f), P(s * .5f, s * .86f)});
+            Stroke(g, w, 0xFFFFFF, {P(s * .14f, s * .5f), P(s * .86f, s * .5f)});
+            break;
+        case 8: {  // web search: magnifier
+            Gdiplus::Pen pen(C(0x1E6FC8), w * 1.2f);
+            g.DrawEllipse(&pen, s * .12f, s * .12f, s * .5f, s * .5f);
+            Stroke(g, w * 1.6f, 0x1E6FC8, {P(s * .58f, s * .58f), P(s * .88f, s * .88f)});
+            break;
+        }
+        case 10:  // sleeping: navy disc with a crescent
+            Disc(g, s, 0x203653);
+            {
+                Gdiplus::SolidBrush moon(C(0xFCCA03));
+                g.FillEllipse(&moon, s * .24f, s * .22f, s * .5f, s * .56f);
+                Gdiplus::SolidBrush cut(C(0x203653));
+                g.FillEllipse(&cut, s * .38f, s * .16f, s * .5f, s * .56f);
+            }
+            break;
+        case 12:  // cancel
+            Disc(g, s, 0xD92B2B);
+            Stroke(g, w, 0xFFFFFF, {P(s * .32f, s * .32f), P(s * .68f, s * .68f)});
+            Stroke(g, w, 0xFFFFFF, {P(s * .68f, s * .32f), P(s * .32f, s * .68f)});
+            break;
+        default: break;  // places without a picture stay transparent
+    }
+    return ToIcon(bmp);
+}
+
+unique_himagelist MakeWindowImageList(int size) {
+    unique_himagelist list(ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, kWindowImageCount, 0));
+    if (!list) return list;
+    for (int i = 0; i < kWindowImageCount; ++i) {
+        unique_hicon icon = MakeWindowImage(i, size);
+        ImageList_AddIcon(list.get(), icon.get());  // the list copies the picture
+    }
+    return list;
 }
 
 }  // namespace quillon::win32

@@ -2,6 +2,9 @@
 // The program's small pictures, drawn with GDI+ at the size asked for (so they stay crisp at
 // every DPI): the five notification-area images and the four message-dialog icons.
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include "win32/util/UniqueHandle.h"
 
 namespace quillon::win32 {
@@ -14,5 +17,18 @@ unique_hicon MakeTrayIcon(int index, int size);
 
 // 0 warning, 1 info, 2 error, 3 question (the dialog's image list order).
 unique_hicon MakeDialogIcon(int index, int size);
+
+// The main window's image list for "idx:N" pictures of the mark-up: 0 protect and boost,
+// 1 ignore, 2 super-boost, 3 system process, 4 suppress, 5 shrink now, 7 virus check, 8 web search,
+// 10 sleeping, 12 cancel (the other places stay empty). `size`: pixels of one picture.
+struct HimagelistTraits {
+    static HIMAGELIST invalid() noexcept { return nullptr; }
+    static void close(HIMAGELIST h) noexcept { ImageList_Destroy(h); }
+};
+using unique_himagelist = unique_any<HIMAGELIST, HimagelistTraits>;
+
+inline constexpr int kWindowImageCount = 13;
+unique_hicon MakeWindowImage(int index, int size);
+unique_himagelist MakeWindowImageList(int size);
 
 }  // namespace quillon::win32

@@ -57,12 +57,21 @@ void WidgetHost::Invalidate() const {
     if (window_) InvalidateRect(window_, nullptr, FALSE);
 }
 
-void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, const std::function<void(Painter&)>& extra) {
+void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, const std::function<void(Painter&)>& extra,
+                         const RECT* clip) {
+    const RECT area = clip ? *clip : client;
+    SaveDC(dc);
+    IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     Painter p(dc, dpi_, fonts_);
     SetDCBrushColor(dc, ToColorRef(background));
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     for (auto& w : widgets_) {
         if (!w->IsShown()) continue;
+        if (clip) {
+            RECT wr = p.R(w->Bounds()), hit{};
+            InflateRect(&wr, 2, 2);  // anti-aliased edges reach a pixel beyond the bounds
+            if (!IntersectRect(&hit, &wr, clip)) continue;
+        }
         WidgetState st;
         st.hot = w.get() == hot_ && (!pressed_ || pressed_ == hot_);
         st.pressed = w.get() == pressed_ && w.get() == hot_;
@@ -70,6 +79,7 @@ void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, cons
     }
     if (extra) extra(p);
     p.G().Flush();
+    RestoreDC(dc, -1);
 }
 
 void WidgetHost::Paint(ui::TColor background, const std::function<void(Painter&)>& extra) {
@@ -84,7 +94,7 @@ void WidgetHost::Paint(ui::TColor background, const std::function<void(Painter&)
         }
         unique_hdc mem(CreateCompatibleDC(dc));
         SelectObjectGuard sel(mem.get(), buffer_.get());
-        PaintTo(mem.get(), rc, background, extra);
+        PaintTo(mem.get(), rc, background, extra, &ps.rcPaint);
         BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top,
                mem.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
     }

@@ -41,7 +41,9 @@ public:
     // bitmap and copies it once (no flicker). `extra` draws after the controls (may be empty).
     void Paint(ui::TColor background, const std::function<void(Painter&)>& extra = {});
     // Paints into `dc` (a memory DC of the client's size) without BeginPaint: benchmarks, shots.
-    void PaintTo(HDC dc, const RECT& client, ui::TColor background, const std::function<void(Painter&)>& extra = {});
+    // With `clip` (device pixels) only the controls that reach into it are painted.
+    void PaintTo(HDC dc, const RECT& client, ui::TColor background, const std::function<void(Painter&)>& extra = {},
+                 const RECT* clip = nullptr);
 
     // Mouse messages; return true when a control took the message.
     bool OnMouseMove(POINT client);
