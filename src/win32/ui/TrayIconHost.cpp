@@ -98,9 +98,15 @@ void TrayIconHost::OnAnimationTimer() {
 }
 
 void TrayIconHost::OnTaskbarCreated() {
-    // Explorer restarted: every icon is gone; add ours again if it should show.
+    // Explorer restarted: every icon is gone; add ours again if it should show. A shell that
+    // kept the icon refuses the add; then the icon is still there and only brought up to date.
     shown_ = false;
-    if (model_.Visible) Add();
+    if (!model_.Visible || Add()) return;
+    NOTIFYICONDATAW nid = BaseData();
+    nid.uFlags = NIF_ICON | NIF_TIP;
+    nid.hIcon = icons_[static_cast<std::size_t>(image_)].get();
+    wcsncpy_s(nid.szTip, ToWide(hint_).c_str(), _TRUNCATE);
+    shown_ = Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
 }
 
 bool TrayIconHost::ShowBalloon(const std::string& title, const std::string& text) {

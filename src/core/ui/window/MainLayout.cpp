@@ -38,16 +38,16 @@ TMainLayout ComputeMainLayout(int w, int h) {
     l.allRow = {232, top + 146, 268, 22};
     l.amtOptimize = {232, top + 174, 268, 50};
     l.bvlCPUCores = {10, top + 236, 490, 2};
-    l.pnlBadGuys = {10, h - 98, 490, 92};
-    l.lblMostMem = {10, h - 98, 490, 44};
-    l.lblMostCPUNeeded = {10, h - 52, 490, 44};
+    l.pnlBadGuys = {10, h - 132, 490, 126};
+    l.lblMostMem = {10, h - 132, 490, 62};
+    l.lblMostCPUNeeded = {10, h - 68, 490, 62};
 
     // cards
     l.cardsVisible = w > kLeftPanelWidth + 20;
     const int cx = kLeftPanelWidth + 10, cw = std::max(0, w - kLeftPanelWidth - 20);
     l.Cards = {kLeftPanelWidth, top, std::max(0, w - kLeftPanelWidth), h - top - kStatusBarHeight};
     l.Shape9 = {cx, top + 10, cw, 30};
-    l.edtSearch = {cx + 30, top + 15, std::max(0, cw - 40), 20};
+    l.edtSearch = {cx + 30, top + 15, std::max(0, cw - 48), 20};  // ends 18 short of the frame's edge
     l.shpSizer = {cx, top + 46, cw, 4};
     l.gridProcesses = {cx, top + 46, cw, std::max(0, h - top - 46 - 104 - kStatusBarHeight)};
     l.hlblProtectAndIgnore = {cx, h - kStatusBarHeight - 100, cw, 92};

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "ui/modes/WindowWidth.h"
+#include "ui/window/MainLayout.h"
+
+namespace quillon::ui {
+namespace {
+
+// The grid takes the width right of the fixed left part; dragging the window narrower until the
+// grid is under 50 pixels wide snaps it shut.
+TEST(MainLayout, GridWidthDrivesTheSnapToCollapsed) {
+    struct Case {
+        int width;
+        bool snaps;
+    };
+    for (const Case c : {Case{579, true}, Case{580, false}, Case{1020, false}}) {
+        const TMainLayout l = ComputeMainLayout(c.width, 600);
+        TResizeInput in;
+        in.GridWidth = l.gridProcesses.Width;
+        in.SizerWidth = l.shpSizer.Width;
+        in.SearchBox = l.edtSearch;
+        in.SearchFrame = l.Shape9;
+        in.BadGuysTop = l.pnlBadGuys.Top;
+        const TResizeActions a = MetroFormResizeRules(in);
+        EXPECT_EQ(a.SnapCollapsed, c.snaps) << c.width;
+        EXPECT_FALSE(a.GridWidth) << "the grid never outgrows its sizer";
+        EXPECT_FALSE(a.SearchBoxWidth) << "the search box fits its frame";
+    }
+}
+
+TEST(MainLayout, CollapsedShowsNoCardsAndKeepsTheTopConsumersAtTheBottom) {
+    const TMainLayout collapsed = ComputeMainLayout(510, 600);
+    EXPECT_FALSE(collapsed.cardsVisible);
+    EXPECT_EQ(collapsed.pnlBadGuys.Bottom(), 600 - 6);
+    EXPECT_EQ(collapsed.lblMostCPUNeeded.Bottom(), collapsed.pnlBadGuys.Bottom());
+    // every title button stays inside the window
+    EXPECT_GE(collapsed.btnExpandCollaps.Left, collapsed.caption.Right());
+    EXPECT_LE(collapsed.w7btnResetProfile.Right(), 510);
+    EXPECT_TRUE(ComputeMainLayout(1020, 600).cardsVisible);
+}
+
+}  // namespace
+}  // namespace quillon::ui
