@@ -42,13 +42,15 @@ double TimeUs(F&& f) {
 // path, working set and CPU times.
 std::size_t NaiveEnumeration() {
     std::size_t seen = 0;
-    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snap == INVALID_HANDLE_VALUE) return 0;
+    win32::unique_hfile snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snap) return 0;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL ok = Process32FirstW(snap, &entry); ok; ok = Process32NextW(snap, &entry)) {
-        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID);
-        if (!h) continue;
+    for (BOOL ok = Process32FirstW(snap.get(), &entry); ok; ok = Process32NextW(snap.get(), &entry)) {
+        win32::unique_handle process(
+            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, entry.th32ProcessID));
+        if (!process) continue;
+        const HANDLE h = process.get();
         wchar_t path[MAX_PATH];
         DWORD size = MAX_PATH;
         QueryFullProcessImageNameW(h, 0, path, &size);
@@ -56,10 +58,8 @@ std::size_t NaiveEnumeration() {
         GetProcessMemoryInfo(h, &counters, sizeof(counters));
         FILETIME created, exited, kernel, user;
         GetProcessTimes(h, &created, &exited, &kernel, &user);
-        CloseHandle(h);
         ++seen;
     }
-    CloseHandle(snap);
     return seen;
 }
 
