@@ -44,7 +44,8 @@ bool YesNoDlgWindow::CreateFor(ui::TfmYesNoDlg& dialog) {
     HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, caption.c_str(), WS_POPUP | WS_CLIPCHILDREN,
                                 x, y, w, h, owner_, nullptr, GetModuleHandleW(nullptr), this);
     if (!hwnd) return false;
-    host_.Attach(hwnd, dpi_);
+    host_ = std::make_unique<WidgetHost>();
+    host_->Attach(hwnd, dpi_);
     const int iconPx = Scale(41, dpi_);
     for (int i = 0; i < 4; ++i) icons_[static_cast<std::size_t>(i)] = MakeDialogIcon(i, iconPx);
     BuildWidgets();
@@ -55,28 +56,28 @@ void YesNoDlgWindow::BuildWidgets() {
     ui::TfmYesNoDlg& d = *dialog_;
     auto at = [](ui::TBounds b) { return [b] { return b; }; };
     // Panels first: they are the bottom layer.
-    host_.Make<FillWidget>(at(kMain), {}, Fixed(kPanelColor));
-    host_.Make<FillWidget>(at(kCaption), {}, Fixed(kCaptionColor));
-    host_.Make<FillWidget>(at(kBottom), {}, Fixed(kBottomColor));
-    host_.Make<ImageWidget>(at({3 + 8, 3 + 8, 41, 41}), {}, d.img,
+    host_->Make<FillWidget>(at(kMain), {}, Fixed(kPanelColor));
+    host_->Make<FillWidget>(at(kCaption), {}, Fixed(kCaptionColor));
+    host_->Make<FillWidget>(at(kBottom), {}, Fixed(kBottomColor));
+    host_->Make<ImageWidget>(at({3 + 8, 3 + 8, 41, 41}), {}, d.img,
                             [this](int i) { return i >= 0 && i < 4 ? icons_[static_cast<std::size_t>(i)].get() : nullptr; });
     // The caption's indents are screen pixels (scaled at creation); the painter works at 96 DPI.
     const int textLeft = MulDiv(d.CaptionTextIndent, 96, static_cast<int>(dpi_));
     const int textTop = MulDiv(d.CaptionTopIndent, 96, static_cast<int>(dpi_));
-    host_.Make<TextWidget>(at({3 + textLeft, 3 + textTop, 435 - textLeft - 8, 40}), {},
+    host_->Make<TextWidget>(at({3 + textLeft, 3 + textTop, 435 - textLeft - 8, 40}), {},
                            [&d] { return d.pnlMainCaption; }, FontSpec{16, true, false, L"Tahoma"}, Fixed(0xFFFFFF),
                            DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-    host_.Make<LabelWidget>(at(kMessage), {}, d.hlblMessage, FontSpec{13}, Fixed(0x15498F),
+    host_->Make<LabelWidget>(at(kMessage), {}, d.hlblMessage, FontSpec{13}, Fixed(0x15498F),
                             DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS, true);
     // The countdown label sits in the caption bar at (64, 55) of pnlMain.
-    auto& timeLabel = host_.Make<LabelWidget>(at({3 + 64, 3 + 55, 361, 17}), {}, d.hlblTimeRemaining, FontSpec{12, true},
+    auto& timeLabel = host_->Make<LabelWidget>(at({3 + 64, 3 + 55, 361, 17}), {}, d.hlblTimeRemaining, FontSpec{12, true},
                                               Fixed(0x00FFFF), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true);
     timeLabel.background = Fixed(kCaptionColor);
-    host_.Make<CheckBoxWidget>(at({3 + 16, kBottom.Top + 13, 380, 22}), {}, d.cbxDoNotShowAgain, [this] { host_.Invalidate(); })
+    host_->Make<CheckBoxWidget>(at({3 + 16, kBottom.Top + 13, 380, 22}), {}, d.cbxDoNotShowAgain, [this] { host_->Invalidate(); })
         .bold = true;
     for (ui::tDialogButtons b : kOrder) {
         const ui::TButton& btn = d.ButtonOf(b);
-        host_.Make<PushButtonWidget>([&btn] { return ui::TBounds{3 + btn.Left, kBottom.Top + btn.Top, 100, 41}; }, {}, btn,
+        host_->Make<PushButtonWidget>([&btn] { return ui::TBounds{3 + btn.Left, kBottom.Top + btn.Top, 100, 41}; }, {}, btn,
                                      [this, b] { return focus_ == b; }, [this, b] { Press(b); });
     }
 }
@@ -94,7 +95,7 @@ void YesNoDlgWindow::MoveFocus(int step) {
         index = (index + step + 4) % 4;
         if (dialog_->ButtonOf(kOrder[index]).Visible) {
             focus_ = kOrder[index];
-            host_.Invalidate();
+            host_->Invalidate();
             return;
         }
     }
@@ -144,37 +145,38 @@ void YesNoDlgWindow::RunModal(ui::TfmYesNoDlg& dialog) {
     // Enable the owner before the dialog goes, so that Windows activates the owner again.
     if (ownerWasEnabled) EnableWindow(owner_, TRUE);
     if (hwnd_) DestroyWindow(hwnd_);
+    host_.reset();
     dialog_ = nullptr;
     if (quit) PostQuitMessage(static_cast<int>(msg.wParam));  // hand the quit on to the main loop
 }
 
 LRESULT YesNoDlgWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (!host_ || !dialog_) return DefWindowProcW(hwnd_, msg, wp, lp);  // being created or going
     switch (msg) {
         case WM_ERASEBKGND: return 1;
         case WM_PAINT:
-            if (!dialog_) break;
-            host_.Paint(kFormColor);
+            host_->Paint(kFormColor);
             return 0;
         case WM_TIMER:
             if (wp == kCountdownTimer && dialog_) {
                 dialog_->AutoCloseTimer.Fire();
-                host_.Invalidate();
+                host_->Invalidate();
                 return 0;
             }
             break;
-        case WM_MOUSEMOVE: host_.OnMouseMove(pt); return 0;
-        case WM_MOUSELEAVE: host_.OnMouseLeave(); return 0;
+        case WM_MOUSEMOVE: host_->OnMouseMove(pt); return 0;
+        case WM_MOUSELEAVE: host_->OnMouseLeave(); return 0;
         case WM_LBUTTONDOWN:
-            if (!host_.OnLButtonDown(pt)) {
+            if (!host_->OnLButtonDown(pt)) {
                 // Dragging the borderless window by its panel.
                 ReleaseCapture();
                 SendMessageW(hwnd_, WM_SYSCOMMAND, 0xF012, 0);
             }
             return 0;
-        case WM_LBUTTONDBLCLK: host_.OnLButtonDblClk(pt); return 0;
-        case WM_LBUTTONUP: host_.OnLButtonUp(pt); return 0;
-        case WM_CAPTURECHANGED: host_.OnCaptureLost(); return 0;
+        case WM_LBUTTONDBLCLK: host_->OnLButtonDblClk(pt); return 0;
+        case WM_LBUTTONUP: host_->OnLButtonUp(pt); return 0;
+        case WM_CAPTURECHANGED: host_->OnCaptureLost(); return 0;
         case WM_KEYDOWN:
             if (!dialog_) break;
             if ((wp == VK_RETURN || wp == VK_SPACE) && focus_) {

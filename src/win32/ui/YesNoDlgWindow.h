@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <array>
+#include <memory>
 
 #include "platform/DialogHost.h"
 #include "ui/dialog/YesNoDlg.h"
@@ -43,7 +44,7 @@ private:
     HWND owner_;
     ui::TfmYesNoDlg* dialog_ = nullptr;  // not owned; set during RunModal
     UINT dpi_ = 96;
-    WidgetHost host_;
+    std::unique_ptr<WidgetHost> host_;  // one per shown dialog: its controls point into that dialog
     std::array<unique_hicon, 4> icons_;
     bool timerOn_ = false;
     std::optional<ui::tDialogButtons> focus_;

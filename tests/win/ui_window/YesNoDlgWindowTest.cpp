@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "TestWindow.h"
 #include "ui/dialog/YesNoDlg.h"
 #include "win32/ui/Dpi.h"
@@ -20,6 +22,19 @@ void PostClick(HWND hwnd, POINT pt) {
     PostMessageW(hwnd, WM_MOUSEMOVE, 0, lp);
     PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, lp);
     PostMessageW(hwnd, WM_LBUTTONUP, 0, lp);
+}
+
+TEST(YesNoDlgWindow, OneHostServesDialogAfterDialog) {
+    YesNoDlgWindow host(nullptr);  // the main window keeps one host for all its messages
+    for (int result : {mrYes, mrNo, mrYes}) {
+        auto dlg = std::make_unique<TfmYesNoDlg>();
+        dlg->ShowUserMessage("Quillon - Frage", "Text", inQuestion, kButtonsYesNo, false);
+        host.OnShown = [&](HWND hwnd) {
+            PostClick(hwnd, ButtonCentre(dlg->ButtonOf(result == mrYes ? tdbYes : tdbNo), WindowDpi(hwnd)));
+        };
+        EXPECT_EQ(dlg->ShowModal(host), result);
+        dlg.reset();  // the dialog object is gone before the next one shows
+    }
 }
 
 TEST(YesNoDlgWindow, EachButtonClosesWithItsResult) {
