@@ -16,18 +16,6 @@ unique_hicon ToIcon(Gdiplus::Bitmap& bmp) {
     return unique_hicon(icon);
 }
 
-void DrawCentredGlyph(Gdiplus::Graphics& g, const wchar_t* glyph, float size, float fontPx, Color color) {
-    Gdiplus::FontFamily family(L"Segoe UI");
-    Gdiplus::Font font(family.IsAvailable() ? &family : Gdiplus::FontFamily::GenericSansSerif(), fontPx,
-                       Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
-    Gdiplus::StringFormat fmt;
-    fmt.SetAlignment(Gdiplus::StringAlignmentCenter);
-    fmt.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-    Gdiplus::SolidBrush brush(color);
-    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAliasGridFit);
-    g.DrawString(glyph, -1, &font, Gdiplus::RectF(0, 0, size, size), &fmt, &brush);
-}
-
 }  // namespace
 
 unique_hicon MakeTrayIcon(int index, int size) {
@@ -69,14 +57,32 @@ unique_hicon MakeDialogIcon(int index, int size) {
             Gdiplus::Pen edge(Color(255, 0xC8, 0x96, 0x00), s * 0.04f);
             edge.SetLineJoin(Gdiplus::LineJoinRound);
             g.DrawPolygon(&edge, tri, 3);
-            DrawCentredGlyph(g, L"!", s, s * 0.55f, Color(255, 0x20, 0x20, 0x20));
+            {  // "!": a bar and a dot
+                Gdiplus::Pen bar(Color(255, 0x20, 0x20, 0x20), s * 0.11f);
+                bar.SetStartCap(Gdiplus::LineCapRound);
+                bar.SetEndCap(Gdiplus::LineCapRound);
+                g.DrawLine(&bar, s * 0.5f, s * 0.36f, s * 0.5f, s * 0.62f);
+                Gdiplus::SolidBrush dot(Color(255, 0x20, 0x20, 0x20));
+                g.FillEllipse(&dot, s * 0.445f, s * 0.71f, s * 0.11f, s * 0.11f);
+            }
             break;
         }
         case 1:   // info
         case 3: { // question
             Gdiplus::SolidBrush blue(Color(255, 0x1E, 0x6F, 0xC8));
             g.FillEllipse(&blue, 0.5f, 0.5f, s - 1.0f, s - 1.0f);
-            DrawCentredGlyph(g, index == 1 ? L"i" : L"?", s, s * 0.62f, Color(255, 255, 255, 255));
+            Gdiplus::Pen pen(Color(255, 255, 255, 255), s * 0.11f);
+            pen.SetStartCap(Gdiplus::LineCapRound);
+            pen.SetEndCap(Gdiplus::LineCapRound);
+            Gdiplus::SolidBrush white(Color(255, 255, 255, 255));
+            if (index == 1) {  // "i": a dot over a bar
+                g.FillEllipse(&white, s * 0.43f, s * 0.2f, s * 0.14f, s * 0.14f);
+                g.DrawLine(&pen, s * 0.5f, s * 0.44f, s * 0.5f, s * 0.76f);
+            } else {  // "?": a hook, a short stem and a dot
+                g.DrawArc(&pen, s * 0.34f, s * 0.18f, s * 0.32f, s * 0.3f, 180.0f, 250.0f);
+                g.DrawLine(&pen, s * 0.52f, s * 0.48f, s * 0.5f, s * 0.6f);
+                g.FillEllipse(&white, s * 0.44f, s * 0.7f, s * 0.12f, s * 0.12f);
+            }
             break;
         }
         default: {  // error: red disc with a white cross

@@ -67,8 +67,10 @@ void YesNoDlgWindow::BuildWidgets() {
     host_->Make<TextWidget>(at({3 + textLeft, 3 + textTop, 435 - textLeft - 8, 40}), {},
                            [&d] { return d.pnlMainCaption; }, FontSpec{16, true, false, L"Tahoma"}, Fixed(0xFFFFFF),
                            DT_LEFT | DT_TOP | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-    host_->Make<LabelWidget>(at(kMessage), {}, d.hlblMessage, FontSpec{13}, Fixed(0x15498F),
-                            DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS, true);
+    html::THtmlFont font;
+    font.SizePt = 10;  // Segoe UI, 13 pixels
+    message_ = std::make_unique<HtmlLabelBinding>(hwnd_, 1, d.hlblMessage, font, Fixed(0x15498F), kPanelColor);
+    message_->Place(kMessage, dpi_, true);
     // The countdown label sits in the caption bar at (64, 55) of pnlMain.
     auto& timeLabel = host_->Make<LabelWidget>(at({3 + 64, 3 + 55, 361, 17}), {}, d.hlblTimeRemaining, FontSpec{12, true},
                                               Fixed(0x00FFFF), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true);
@@ -145,6 +147,7 @@ void YesNoDlgWindow::RunModal(ui::TfmYesNoDlg& dialog) {
     // Enable the owner before the dialog goes, so that Windows activates the owner again.
     if (ownerWasEnabled) EnableWindow(owner_, TRUE);
     if (hwnd_) DestroyWindow(hwnd_);
+    message_.reset();
     host_.reset();
     dialog_ = nullptr;
     if (quit) PostQuitMessage(static_cast<int>(msg.wParam));  // hand the quit on to the main loop

@@ -12,6 +12,7 @@
 #include "platform/DialogHost.h"
 #include "ui/dialog/YesNoDlg.h"
 #include "win32/ui/BaseWindow.h"
+#include "win32/ui/Bindings.h"
 #include "win32/ui/WidgetHost.h"
 #include "win32/util/UniqueHandle.h"
 
@@ -45,6 +46,7 @@ private:
     ui::TfmYesNoDlg* dialog_ = nullptr;  // not owned; set during RunModal
     UINT dpi_ = 96;
     std::unique_ptr<WidgetHost> host_;  // one per shown dialog: its controls point into that dialog
+    std::unique_ptr<HtmlLabelBinding> message_;  // hlblMessage, a child of the window
     std::array<unique_hicon, 4> icons_;
     bool timerOn_ = false;
     std::optional<ui::tDialogButtons> focus_;
