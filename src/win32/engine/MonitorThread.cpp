@@ -46,8 +46,8 @@ LRESULT TMonitorThread::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     // The handler may free this monitor (a shutdown inside a nested message loop): run a copy,
     // and touch no member afterwards unless the monitor is still alive.
     const std::shared_ptr<bool> alive = alive_;
-    const std::function<void()> handler = onInterval_;
     try {
+        const std::function<void()> handler = onInterval_;
         if (handler) handler();
     } catch (...) {  // a failing handler must not stop the monitor
     }
