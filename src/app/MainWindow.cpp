@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <cmath>
+
 #include "mainwindow/TfmVidazoZ.h"
 #include "resource.h"
 #include "ui/HtmlText.h"
@@ -24,6 +26,17 @@ constexpr ui::TColor kTitleColor = 0x15498F;
 constexpr ui::TColor kPanelColor = 0xF5F8FD;
 constexpr ui::TColor kCardColor = 0xFFFFFF;
 constexpr ui::TColor kInk = 0x15498F;
+
+// A slice that grew or shrank by less than a tenth of a percent moves the pie by less than a
+// pixel: not worth a repaint.
+bool MemoryDisplayMoved(const std::vector<ui::TPieSlice>& before, const std::vector<ui::TPieSlice>& after) {
+    if (before.size() != after.size()) return true;
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i].Label != after[i].Label || before[i].Color != after[i].Color ||
+            std::abs(before[i].Value - after[i].Value) >= 0.1)
+            return true;
+    return false;
+}
 
 char LocaleDecimal() {
     static const win32::Win32Locale locale;
@@ -421,13 +434,17 @@ void MainWindow::StartMonitors() {
     form_->load.SetMonitors(sysMon_.get(), perfMon_.get());
     form_->load.InitCoreCounters();
     sysMon_->SetOnInterval([this] {
-        const auto before = form_->load.FLastAvailableMemory;
-        form_->load.ShowMemoryStatus();
-        if (before != form_->load.FLastAvailableMemory) {
+        // Free memory changes by a few KiB nearly every second; repaint only what shows it.
+        ui::TLoadDisplay& d = form_->load;
+        const std::vector<ui::TPieSlice> slices = d.Chart1.Slices;
+        const double gauge = d.gaugeMemoryStatus.Value;
+        const std::string texts = d.lblFree.Text + '|' + d.lblUsed.Text + '|' + d.lblisgm.Text;
+        d.ShowMemoryStatus();
+        if (MemoryDisplayMoved(slices, d.Chart1.Slices) || std::abs(gauge - d.gaugeMemoryStatus.Value) >= 0.005)
             InvalidateDesign(layout_.memoryDisplay);
+        if (texts != d.lblFree.Text + '|' + d.lblUsed.Text + '|' + d.lblisgm.Text)
             InvalidateDesign({layout_.freeRow.Left, layout_.freeRow.Top, layout_.freeRow.Width,
                               layout_.allRow.Bottom() - layout_.freeRow.Top});
-        }
     });
     perfMon_->SetOnInterval([this] {
         std::vector<double> before;
