@@ -190,3 +190,34 @@ TEST(Bindings, HtmlLabelShowsTheModelText) {
 
 }  // namespace
 }  // namespace quillon::win32
+
+namespace quillon::win32 {
+namespace {
+
+// The same controls at 144 DPI: everything one and a half times as large, at the scaled places.
+TEST(Bindings, WidgetsScaleWithTheDpi) {
+    uitest::TestWindow window;
+    ui::TCheckBox box{"cbOptionShowBalloon"};
+    WidgetHost host;
+    host.Attach(window.hwnd(), 144);
+    ui::TPieChart pie{"Chart1", {0, 0, 236, 236}};
+    pie.Add("Frei", 25, 0x00FF00);
+    pie.Add("Belegt", 75, 0x0000FF);
+    host.Make<PieWidget>([&] { return pie.Bounds; }, {}, pie, [] {});
+    Canvas canvas(360, 360);
+    host.PaintTo(canvas.dc.get(), RECT{0, 0, 360, 360}, 0xFFFFFF);
+    EXPECT_EQ(canvas.At(MulDiv(118 + 30, 3, 2), MulDiv(118 - 85, 3, 2)), 0x00FF00u);
+    EXPECT_EQ(canvas.At(MulDiv(118 - 30, 3, 2), MulDiv(118 + 85, 3, 2)), 0x0000FFu);
+    // outside the scaled circle (radius 150 around 177) there is only the background
+    EXPECT_EQ(canvas.At(177 + 160, 177), 0xFFFFFFu);
+    // a click at device pixels reaches the control by its design bounds
+    int clicks = 0;
+    host.Make<CheckBoxWidget>([] { return ui::TBounds{200, 0, 100, 22}; }, {}, box, [&] { ++clicks; });
+    host.OnLButtonDown(POINT{MulDiv(205, 3, 2), MulDiv(10, 3, 2)});
+    host.OnLButtonUp(POINT{MulDiv(205, 3, 2), MulDiv(10, 3, 2)});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(box.Checked);
+}
+
+}  // namespace
+}  // namespace quillon::win32
