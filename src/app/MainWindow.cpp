@@ -307,6 +307,12 @@ void MainWindow::BuildCards() {
     BuildSettingsPage();
 }
 
+ui::TBounds MainWindow::ListColumn(int column) const {
+    const ui::TBounds p = layout_.pcSettingsPage;
+    const int colW = (p.Width - 48) / 2;
+    return ui::TBounds{p.Left + 16 + column * (colW + 16), p.Top + 44, colW, p.Height - 44 - 16};
+}
+
 void MainWindow::BuildSettingsPage() {
     using namespace win32;
     auto settings = [this] { return OnCard(ui::kCardSettings); };
@@ -367,9 +373,10 @@ void MainWindow::BuildSettingsPage() {
                               {&fm_->lists.gridSuppress, "Zügeln", 1, 1}};
     for (const ListSlot& s : lists) {
         auto area = [this, s] {
-            const ui::TBounds p = layout_.pcSettingsPage;
-            const int colW = (p.Width - 48) / 2, top = p.Top + 44, h = (p.Height - 44 - 16) / 2;
-            return ui::TBounds{p.Left + 16 + s.column * (colW + 16), top + s.slot * (h + 8), colW, h - 8};
+            const ui::TBounds col = ListColumn(s.column);
+            const int topH = std::clamp(listHeights_[s.column], 60, std::max(60, col.Height - 68));
+            return s.slot == 0 ? ui::TBounds{col.Left, col.Top, col.Width, topH}
+                               : ui::TBounds{col.Left, col.Top + topH + 8, col.Width, col.Height - topH - 8};
         };
         host_.Make<TextWidget>([area] { const ui::TBounds a = area(); return ui::TBounds{a.Left, a.Top, a.Width, 20}; }, listTab,
                                [title = std::string(s.title)] { return title; }, FontSpec{13, true}, Fixed(kInk),
@@ -377,6 +384,14 @@ void MainWindow::BuildSettingsPage() {
         auto& g = host_.Make<GridWidget>([area] { const ui::TBounds a = area(); return ui::TBounds{a.Left, a.Top + 22, a.Width, a.Height - 22}; },
                                          listTab, *s.grid);
         g.stretchCol = 1;
+        if (s.slot == 0) {
+            // the splitter between the two lists of the column
+            auto strip = [this, area] { const ui::TBounds a = area(); return ui::TBounds{a.Left, a.Bottom(), a.Width, 8}; };
+            auto& split = host_.Make<SplitterWidget>(
+                strip, listTab, listHeights_[s.column], [this, c = s.column] { return ListColumn(c).Top; },
+                [this, c = s.column] { return ListColumn(c).Height - 68; }, [this] { InvalidateDesign(layout_.pcSettingsPage); });
+            split.minHeight = 60;
+        }
         g.onDoubleClick = [this, grid = s.grid](int r) {
             fm_->lists.gridProtectAndBoostDblClickCell(*grid, r, 1);  // double-click deletes the entry
             Refresh();
@@ -709,6 +724,14 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             host_.PaintTo(reinterpret_cast<HDC>(wp), rc, kCardColor);
             return 0;
         }
+        case WM_SETCURSOR:
+            if (LOWORD(lp) == HTCLIENT) {
+                POINT cursor{};
+                GetCursorPos(&cursor);
+                ScreenToClient(hwnd_, &cursor);
+                if (host_.OnSetCursor(cursor)) return TRUE;
+            }
+            break;
         case WM_MOUSEMOVE: host_.OnMouseMove(pt); return 0;
         case WM_MOUSELEAVE: host_.OnMouseLeave(); return 0;
         case WM_LBUTTONDOWN:

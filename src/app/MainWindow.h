@@ -70,6 +70,7 @@ private:
     void BuildCards();
     void BuildSettingsPage();
     void CreateChildControls();
+    ui::TBounds ListColumn(int column) const;  // column 0 or 1 of the lists tab
     void CreateLogic();
     void StartMonitors();
     void StopMonitors();
@@ -104,6 +105,9 @@ private:
     bool firstShow_ = true;
     bool inResize_ = false;
     bool progressTimerOn_ = false;
+    // Heights of the upper list of each column of the lists tab (gridProtectAndBoost,
+    // gridSuperBoost), design pixels; moved by their splitters.
+    int listHeights_[2] = {180, 180};
     win32::WidgetHost host_;
     std::unique_ptr<win32::TrayIconHost> tray_;
     std::unique_ptr<win32::ButtonBlinker> blinker_;

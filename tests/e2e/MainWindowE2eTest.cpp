@@ -85,6 +85,17 @@ TEST(MainWindowE2e, PagesAndLooksRenderAndAreSavedAsScreenshots) {
     const ui::TBounds tabs = q.Layout().pcSettingsTabs;
     q.Click(ui::TBounds{tabs.Left + 120 + 40, tabs.Top, 40, tabs.Height});
     EXPECT_TRUE(SaveWindowShot(q.window, L"settings_lists"));
+    // Drag the splitter under the protect-and-boost list 60 pixels down.
+    {
+        const ui::TBounds page = q.Layout().pcSettingsPage;
+        const int x = q.S(page.Left + 40), y = q.S(page.Top + 44 + 180 + 4);
+        PostMessageW(q.window, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        PostMessageW(q.window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        PostMessageW(q.window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + q.S(60)));
+        PostMessageW(q.window, WM_LBUTTONUP, 0, MAKELPARAM(x, y + q.S(60)));
+        Sleep(400);
+        EXPECT_TRUE(SaveWindowShot(q.window, L"settings_lists_splitter_moved"));
+    }
 
     // With the settings shown the window cannot be made narrower than twice the minimum.
     RECT wr{};

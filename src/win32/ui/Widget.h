@@ -38,6 +38,8 @@ public:
     virtual void MouseDrag(int x, int y) {}
     virtual void Click(int x, int y) {}
     virtual void DoubleClick(int x, int y) { Click(x, y); }
+    // The mouse cursor over the control; null: the window's arrow.
+    virtual HCURSOR Cursor() const { return nullptr; }
     // The hint may depend on the point (links, ticks); a change re-shows the tooltip.
     virtual std::string HintAt(int x, int y) const { return Hint(); }
 };

@@ -174,6 +174,14 @@ void WidgetHost::OnMouseLeave() {
     UpdateTip(nullptr, POINT{});
 }
 
+bool WidgetHost::OnSetCursor(POINT client) const {
+    const Widget* w = pressed_ ? pressed_ : WidgetAt(client);
+    HCURSOR cursor = w ? w->Cursor() : nullptr;
+    if (!cursor) return false;
+    SetCursor(cursor);
+    return true;
+}
+
 void WidgetHost::OnCaptureLost() {
     if (pressed_) {
         pressed_ = nullptr;

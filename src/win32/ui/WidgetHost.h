@@ -51,6 +51,8 @@ public:
     bool OnLButtonUp(POINT client);
     bool OnLButtonDblClk(POINT client);
     void OnMouseLeave();
+    // WM_SETCURSOR over the client area: true when a control set its cursor.
+    bool OnSetCursor(POINT client) const;
     void OnCaptureLost();
     // Forwards tooltip relay; call from WM_NOTIFY when needed (not required for plain hints).
 

@@ -446,6 +446,19 @@ void GridWidget::Paint(Painter& p, const WidgetState&) {
     }
 }
 
+void SplitterWidget::MouseDrag(int, int y) {
+    const int wanted = std::clamp(y - grab_ - top_(), minHeight, std::max(minHeight, max_()));
+    if (wanted == height_) return;
+    height_ = wanted;
+    if (onMoved_) onMoved_();
+}
+
+void SplitterWidget::Paint(Painter& p, const WidgetState& st) {
+    const ui::TBounds b = Bounds();
+    const int cy = b.Top + b.Height / 2;
+    p.Line(b.Left + b.Width / 2 - 12, cy, b.Left + b.Width / 2 + 12, cy, st.hot || st.pressed ? 0x15498F : 0x87ADD8, 2);
+}
+
 void ImageWidget::Paint(Painter& p, const WidgetState&) {
     if (model_.PictureIndex < 0) return;
     const ui::TBounds b = Bounds();

@@ -276,6 +276,27 @@ private:
     int scrollTop_ = 0;
 };
 
+// A horizontal splitter: dragging it sets the height of the control above it (`height`, design
+// pixels), kept between `minHeight` and what `maxHeight` allows.
+class SplitterWidget final : public Widget {
+public:
+    SplitterWidget(int& height, std::function<int()> top, std::function<int()> maxHeight, std::function<void()> onMoved)
+        : height_(height), top_(std::move(top)), max_(std::move(maxHeight)), onMoved_(std::move(onMoved)) {}
+    int minHeight = 40;
+    void Paint(Painter& p, const WidgetState& st) override;
+    bool Interactive() const override { return true; }
+    HCURSOR Cursor() const override { return LoadCursorW(nullptr, IDC_SIZENS); }
+    void MouseDown(int x, int y) override { grab_ = y - Bounds().Top; }
+    void MouseDrag(int x, int y) override;
+
+private:
+    int& height_;
+    std::function<int()> top_;
+    std::function<int()> max_;
+    std::function<void()> onMoved_;
+    int grab_ = 0;
+};
+
 // The title-bar picture: one image of an icon list, or nothing while cleared.
 class ImageWidget final : public Widget {
 public:
