@@ -145,3 +145,32 @@ TEST(MainWindowE2e, StartSwitchHideStartsInTheTray) {
 
 }  // namespace
 }  // namespace quillon::e2e
+
+namespace quillon::e2e {
+namespace {
+
+// Control -> model -> handler -> model -> control, across the real program: ticking
+// "Automatisch optimieren" runs its handler, which enables the period's spin edit.
+TEST(MainWindowE2e, SettingsBindingRunsHandlersBothWays) {
+    RunningApp q;
+    ASSERT_NE(q.window, nullptr);
+    q.Click(q.Layout().btnSettings);  // expands and shows the options tab
+    HWND spin = GetDlgItem(q.window, 1002);  // the period's edit field
+    ASSERT_NE(spin, nullptr);
+    EXPECT_TRUE(IsWindowVisible(spin));
+    EXPECT_FALSE(IsWindowEnabled(spin)) << "disabled while automatic optimisation is off";
+    const ui::TBounds page = q.Layout().pcSettingsPage;
+    q.Click(ui::TBounds{page.Left + 16, page.Top + 14, 20, 22});  // the check box
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(spin) != FALSE; }));
+    // the user types a period; the program keeps the text it was given
+    SendMessageW(spin, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"120"));
+    wchar_t text[16] = {};
+    SendMessageW(spin, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(text));  // GetWindowText does not ask other processes
+    EXPECT_STREQ(text, L"120");
+    // leaving the settings page hides the field again
+    q.Click(q.Layout().btnSettings);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(spin) == FALSE; }));
+}
+
+}  // namespace
+}  // namespace quillon::e2e
