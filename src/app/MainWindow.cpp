@@ -333,7 +333,11 @@ void MainWindow::BuildSettingsPage() {
     host_.Make<CheckBoxWidget>(row(16, 14, 20, 22), optTab, fm_->cbAutoOptimizeRegistered,
                                [this] { fm_->cbAutoOptimizeRegisteredClick(); })
         .drawCaption = false;
-    AddHtml(cbAutoOptimizeCaption_, row(40, 14, -16, 36), optTab, 10, false, Fixed(kInk), 0xFFFFFF);
+    AddHtml(cbAutoOptimizeCaption_, row(40, 14, -16, 36), optTab, 10, false, Fixed(kInk), 0xFFFFFF).onPlainClick = [this] {
+        fm_->cbAutoOptimizeRegistered.Checked = !fm_->cbAutoOptimizeRegistered.Checked;
+        fm_->cbAutoOptimizeRegisteredClick();
+        Refresh();
+    };
     host_.Make<RealTrackBarWidget>(row(16, 52, -16, 30), optTab, fm_->tbMemoryLimitRegistered,
                                    [this](double p) { fm_->tbMemoryLimitRegisteredPositionChanged(p); }, LocaleDecimal());
     AddHtml(fm_->lblMaxCPULimit, row(16, 86, -16, 22), optTab, 10, false, Fixed(kInk), 0xFFFFFF);
@@ -357,11 +361,15 @@ void MainWindow::BuildSettingsPage() {
 
     // lists tab: the only-protect box and the four lists, two columns of two
     host_.Make<CheckBoxWidget>(row(16, 12, 20, 22), listTab, fm_->cbOnlyBoostAndProtect, refresh).drawCaption = false;
-    AddHtml(cbOnlyProtectCaption_, row(40, 12, -16, 22), listTab, 10, false, Fixed(kInk), 0xFFFFFF).onAnchorClick =
-        [this](const std::string& anchor) {
-            if (anchor == "protect-liste") form_->pcSettings.SetActivePageIndex(ui::kTabGeneral);
-            Refresh();
-        };
+    auto& onlyProtect = AddHtml(cbOnlyProtectCaption_, row(40, 12, -16, 22), listTab, 10, false, Fixed(kInk), 0xFFFFFF);
+    onlyProtect.onAnchorClick = [this](const std::string& anchor) {
+        if (anchor == "protect-liste") form_->pcSettings.SetActivePageIndex(ui::kTabGeneral);
+        Refresh();
+    };
+    onlyProtect.onPlainClick = [this] {
+        fm_->cbOnlyBoostAndProtect.Checked = !fm_->cbOnlyBoostAndProtect.Checked;
+        Refresh();
+    };
     struct ListSlot {
         ui::TStringGrid* grid;
         const char* title;

@@ -228,7 +228,28 @@ HtmlLabelBinding::HtmlLabelBinding(HWND parent, int id, const ui::TLabel& model,
         if (onAnchorClick) onAnchorClick(anchor);
     };
     label_.OnAnchorHint = [this](const std::string& anchor) { return onAnchorHint ? onAnchorHint(anchor) : std::string(); };
+    SetWindowSubclass(hwnd_, &HtmlLabelBinding::SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
     Sync();
+}
+
+HtmlLabelBinding::~HtmlLabelBinding() {
+    // Before the label (a member) goes: no message may reach this object afterwards.
+    if (hwnd_ && IsWindow(hwnd_)) RemoveWindowSubclass(hwnd_, &HtmlLabelBinding::SubclassProc, 1);
+}
+
+LRESULT CALLBACK HtmlLabelBinding::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    auto* binding = reinterpret_cast<HtmlLabelBinding*>(self);
+    const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);  // the label updates its hover link first
+    if (msg == WM_LBUTTONDOWN) {
+        binding->plainPressed_ = binding->label_.HoverLink() < 0;
+    } else if (msg == WM_LBUTTONUP) {
+        const bool plain = binding->plainPressed_ && binding->label_.HoverLink() < 0;
+        binding->plainPressed_ = false;
+        if (plain && binding->onPlainClick) binding->onPlainClick();
+    } else if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &HtmlLabelBinding::SubclassProc, 1);
+    }
+    return result;
 }
 
 void HtmlLabelBinding::Sync() {

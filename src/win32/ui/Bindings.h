@@ -137,18 +137,25 @@ class HtmlLabelBinding final : public ChildControl {
 public:
     HtmlLabelBinding(HWND parent, int id, const ui::TLabel& model, const html::THtmlFont& font,
                      std::function<ui::TColor()> textColor, ui::TColor background, bool verticalCenter = false);
+    ~HtmlLabelBinding() override;
+    HtmlLabelBinding(const HtmlLabelBinding&) = delete;
+    HtmlLabelBinding& operator=(const HtmlLabelBinding&) = delete;
     void Sync() override;
     void Place(const ui::TBounds& bounds, UINT dpi, bool visible) { ChildControl::Place(bounds, dpi, visible && model_.Visible); }
     THtmlLabel& label() { return label_; }
 
     std::function<void(const std::string& anchor)> onAnchorClick;
     std::function<std::string(const std::string& anchor)> onAnchorHint;
+    // A click on the label outside its links (a check box's caption toggles the box).
+    std::function<void()> onPlainClick;
 
 private:
+    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
     const ui::TLabel& model_;
     std::function<ui::TColor()> textColor_;
     ui::TColor background_;
     ui::TColor shownColor_ = 0xFFFFFFFF;
+    bool plainPressed_ = false;  // the left button went down outside a link
     THtmlLabel label_;
 };
 

@@ -183,6 +183,12 @@ TEST(Bindings, HtmlLabelShowsTheModelText) {
     model.Text = "neu";
     label.Sync();
     EXPECT_EQ(label.label().Text(), "neu");
+    // a click beside the text (no link there) is reported as a plain click
+    int plain = 0;
+    label.onPlainClick = [&] { ++plain; };
+    SendMessageW(label.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(280, 12));
+    SendMessageW(label.hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(280, 12));
+    EXPECT_EQ(plain, 1);
     model.Visible = false;
     label.Place({10, 10, 300, 24}, 96, true);
     EXPECT_FALSE(IsWindowVisible(label.hwnd()));
