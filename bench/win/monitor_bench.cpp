@@ -3,7 +3,9 @@
 // opens every process. Runs them interleaved, prints medians in microseconds. Also times what
 // the gathering adds where the system reports no thread states (Wine): one suspend-count query
 // per process.
-// Usage: monitor_bench.exe [ROUNDS]
+// Usage: monitor_bench.exe [ROUNDS] [CHILDREN]
+// CHILDREN extra idle processes (quillon_test_child.exe beside this program) make the process
+// list longer, closer to a desktop's few hundred processes than Wine's handful.
 
 #include <windows.h>
 #include <objbase.h>
@@ -65,8 +67,34 @@ std::size_t NaiveEnumeration() {
 
 }  // namespace
 
+// Starts `count` idle child processes; they end with the returned job handle.
+win32::unique_handle StartChildren(int count) {
+    win32::unique_handle job(CreateJobObjectW(nullptr, nullptr));
+    if (!job || count <= 0) return job;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    wchar_t self[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring dir(self, n);
+    dir.resize(dir.find_last_of(L'\\') + 1);
+    for (int i = 0; i < count; ++i) {
+        std::wstring line = L"\"" + dir + L"quillon_test_child.exe\" --no-stdin";
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+            break;
+        AssignProcessToJobObject(job.get(), pi.hProcess);
+        win32::unique_handle process(pi.hProcess), thread(pi.hThread);
+    }
+    Sleep(1000);  // let them settle
+    return job;
+}
+
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(5, std::atoi(argv[1])) : 40;
+    const win32::unique_handle children = StartChildren(argc > 2 ? std::atoi(argv[2]) : 0);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);  // the gatherer's shell calls, as on the monitor thread
 
     std::vector<std::uint64_t> buffer;
