@@ -674,6 +674,12 @@ void MainWindow::OnClose() {
 
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (!fm_ || !form_) {
+        // Messages while the window is being created (WM_CREATE, the first WM_SIZE, ...) come
+        // before the window logic exists: no frame, nothing else to do yet.
+        if (msg == WM_NCCALCSIZE && wp) return 0;
+        return DefWindowProcW(hwnd_, msg, wp, lp);
+    }
     if (tray_ && tray_->IsTaskbarCreated(msg)) {
         tray_->OnTaskbarCreated();
         return 0;
