@@ -50,6 +50,18 @@ std::string HtmlEscape(std::string_view text) {
     return out;
 }
 
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
 std::string_view ExtractFileName(std::string_view path) {
     const std::size_t pos = path.find_last_of("\\/:");
     return pos == std::string_view::npos ? path : path.substr(pos + 1);

@@ -14,6 +14,8 @@ std::vector<std::string> SplitString(std::string_view text, char separator);
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to);
 // Escapes &, < and > so that text from outside can be put into HTML mark-up as plain text.
 std::string HtmlEscape(std::string_view text);
+// Equality ignoring the case of ASCII letters (tag, attribute and keyword names).
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b) noexcept;
 // The file-name part of a Windows or POSIX path.
 std::string_view ExtractFileName(std::string_view path);
 // Parses a whole decimal integer (optional sign); false on anything else or overflow.

@@ -1,5 +1,7 @@
 #include "ui/html/HtmlColor.h"
 
+#include "util/Text.h"
+
 #include <array>
 
 namespace quillon::html {
@@ -24,16 +26,6 @@ std::optional<std::uint32_t> ParseHex(std::string_view digits) noexcept {
     return v;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 struct NamedColor {
     const char* name;
@@ -71,7 +63,7 @@ std::optional<TColorRGB> ParseHtmlColor(std::string_view text) noexcept {
         return (*v & 0xFF) << 16 | (*v & 0xFF00) | (*v >> 16 & 0xFF);
     }
     for (const auto& n : kNames)
-        if (EqualsNoCase(text, n.name)) return n.rgb;
+        if (EqualsNoCaseAscii(text, n.name)) return n.rgb;
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/html/HtmlLayout.h"
 
+#include "util/Text.h"
+
 #include <algorithm>
 #include <array>
 
@@ -26,16 +28,6 @@ struct Style {
     bool rtl = false;
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // A whole non-negative number, clamped to `max`; -1 when the text is not one.
 int ParseLength(std::string_view text, int max) noexcept {
@@ -101,8 +93,8 @@ private:
         }
         const std::string& tag = node.TagName();
         const std::string_view dir = node.Attribute("DIR");
-        if (EqualsNoCase(dir, "rtl")) s.rtl = true;
-        else if (EqualsNoCase(dir, "ltr")) s.rtl = false;
+        if (EqualsNoCaseAscii(dir, "rtl")) s.rtl = true;
+        else if (EqualsNoCaseAscii(dir, "ltr")) s.rtl = false;
 
         if (tag == "BR") {
             LineBreak(s);
@@ -143,8 +135,8 @@ private:
         } else if (tag == "P") {
             const std::string_view f = node.Attribute("FLOAT");
             const std::string_view a = f.empty() ? node.Attribute("ALIGN") : f;
-            if (EqualsNoCase(a, "right")) s.zone = Zone::Right;
-            else if (EqualsNoCase(a, "center")) s.zone = Zone::Center;
+            if (EqualsNoCaseAscii(a, "right")) s.zone = Zone::Right;
+            else if (EqualsNoCaseAscii(a, "center")) s.zone = Zone::Center;
             else if (!a.empty()) s.zone = Zone::Left;
         }
         if (!node.Text().empty()) AddText(node.Text(), s);

@@ -1,5 +1,7 @@
 #include "ui/html/MiniHtml.h"
 
+#include "util/Text.h"
+
 #include <algorithm>
 #include <array>
 
@@ -39,12 +41,6 @@ bool IsAsciiAlnum(char c) noexcept {
 bool IsSpace(char c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 char ToUpper(char c) noexcept { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (ToUpper(a[i]) != ToUpper(b[i])) return false;
-    return true;
-}
 
 std::string Upper(std::string_view s) {
     std::string out(s);
@@ -343,13 +339,13 @@ const std::vector<TMiniHTMLAttribute>& TMiniHTMLNode::Attributes() const {
 bool TMiniHTMLNode::HasAttribute(std::string_view name) const noexcept {
     if (!attributes_) return false;
     return std::any_of(attributes_->begin(), attributes_->end(),
-                       [&](const TMiniHTMLAttribute& a) { return EqualsNoCase(a.Name, name); });
+                       [&](const TMiniHTMLAttribute& a) { return EqualsNoCaseAscii(a.Name, name); });
 }
 
 std::string_view TMiniHTMLNode::Attribute(std::string_view name) const noexcept {
     if (attributes_)
         for (const auto& a : *attributes_)
-            if (EqualsNoCase(a.Name, name)) return a.Value;
+            if (EqualsNoCaseAscii(a.Name, name)) return a.Value;
     return {};
 }
 
