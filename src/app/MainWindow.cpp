@@ -240,6 +240,8 @@ void MainWindow::BuildHomePanel() {
     }
     host_.Make<MetroTileWidget>(L(&ui::TMainLayout::amtOptimize), {}, fm_->amtOptimize,
                                 [&look] { return look.OptimizeText; }, [this] { fm_->amtOptimizeClick(); });
+    AddHtml(fm_->hlblOptimizationResult, L(&ui::TMainLayout::hlblOptimizationResult), {}, 9, false, Fixed(kInk),
+            kPanelColor);
 
     // Processor gauges under the bevel.
     host_.Make<FillWidget>([this] { return form_->load.bvlCPUCores; }, {}, Fixed(0xB6D0EE));
@@ -345,7 +347,9 @@ void MainWindow::BuildSettingsPage() {
                                    [this](double p) { fm_->tbCPULimitRegisteredPositionChanged(p); }, LocaleDecimal());
     host_.Make<LabelWidget>(row(16, 150, 130, 24), optTab, fm_->lblAllSeconds, FontSpec{13}, Fixed(kInk),
                             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    host_.Make<CheckBoxWidget>(row(16, 190, 240, 22), optTab, fm_->cbHotkeyOptimize, [this] { fm_->cbHotkeyOptimizeMouseUp(); });
+    host_.Make<CheckBoxWidget>(row(16, 190, 196, 22), optTab, fm_->cbHotkeyOptimize, [this] { fm_->cbHotkeyOptimizeMouseUp(); });
+    host_.Make<LabelWidget>(row(214, 190, 124, 22), optTab, fm_->lbl5, FontSpec{12}, Fixed(kInk),
+                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     host_.Make<CheckBoxWidget>(row(16, 226, -16, 36), optTab, m_.cbOptionShowBalloon, [this] {
         form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
         Refresh();
@@ -572,7 +576,7 @@ void MainWindow::Relayout() {
     const bool opt = OnCard(ui::kCardSettings) && form_->pcSettings.ActivePageIndex() == ui::kTabOptimize;
     const ui::TBounds p = layout_.pcSettingsPage;
     if (spin_) spin_->Place({p.Left + 150, p.Top + 150, 80, 24}, dpi_, opt);
-    if (hotkey_) hotkey_->Place({p.Left + 260, p.Top + 188, 170, 24}, dpi_, opt);
+    if (hotkey_) hotkey_->Place({p.Left + 340, p.Top + 188, 134, 24}, dpi_, opt);
     if (profiles_) profiles_->Place(layout_.cbProfiles, dpi_, m_.cbProfiles.Visible);
     for (HtmlSlot& h : html_) h.binding->Place(h.bounds(), dpi_, !h.visible || h.visible());
     host_.Invalidate();

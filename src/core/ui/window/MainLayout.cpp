@@ -36,8 +36,9 @@ TMainLayout ComputeMainLayout(int w, int h) {
     l.freeRow = {232, top + 98, 268, 22};
     l.usedRow = {232, top + 122, 268, 22};
     l.allRow = {232, top + 146, 268, 22};
-    l.amtOptimize = {232, top + 174, 268, 50};
-    l.bvlCPUCores = {10, top + 236, 490, 2};
+    l.amtOptimize = {232, top + 174, 268, 46};
+    l.hlblOptimizationResult = {232, top + 222, 268, 34};
+    l.bvlCPUCores = {10, top + 260, 490, 2};
     l.pnlBadGuys = {10, h - 132, 490, 126};
     l.lblMostMem = {10, h - 132, 490, 62};
     l.lblMostCPUNeeded = {10, h - 68, 490, 62};

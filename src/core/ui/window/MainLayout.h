@@ -20,7 +20,7 @@ struct TMainLayout {
         w7btnDeleteProfile, w7btnResetProfile, lblNextAutoOptimizationTime;
     // home panel (left)
     TBounds pnlQuillon, memoryDisplay, lblModeOfOperation, tbRookieExpoeriencedExpert;
-    TBounds freeRow, usedRow, allRow, amtOptimize, bvlCPUCores, pnlBadGuys, lblMostMem, lblMostCPUNeeded;
+    TBounds freeRow, usedRow, allRow, amtOptimize, hlblOptimizationResult, bvlCPUCores, pnlBadGuys, lblMostMem, lblMostCPUNeeded;
     // cards (right)
     TBounds Cards, Shape9, edtSearch, gridProcesses, shpSizer, hlblProtectAndIgnore, StatusBar;
     TBounds virusHeader, btnCloseVirus;
