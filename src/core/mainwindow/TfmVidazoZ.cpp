@@ -19,9 +19,7 @@ TfmVidazoZ::TfmVidazoZ(TPlatformServices services)
       optimizer(engine, flags, services.processOps, services.locale, pump_,
                 TOptimizationViews{cbOnlyBoostAndProtect, amtOptimize, hlblOptimizationResult, Image1, TrayIcon1,
                                    piTitleBar, tmrAnimate, tmrAfterOptimization, Screen},
-                TOptimizationHooks{[this] {
-                                       if (OnRefreshProcGrid) OnRefreshProcGrid();
-                                   },
+                TOptimizationHooks{[this] { RefreshProcGrid(); },
                                    [this](const std::string& html) {
                                        if (OnShowTickerText) OnShowTickerText(html);
                                    }}),
@@ -68,6 +66,16 @@ TfmVidazoZ::TfmVidazoZ(TPlatformServices services)
     tmrCalculateMemory.OnTimer = [this] { tmrCalculateMemoryTimer(); };
     tmrAfterOptimization.OnTimer = [this] { tmrAfterOptimizationTimer(); };
     tmrAnimate.OnTimer = [this] { tmrAnimateTimer(); };
+}
+
+void TfmVidazoZ::RefreshProcGrid() {
+    // The grid shows one row per table row: once it has shown a process, the engine has
+    // something to work on and the optimise button opens.
+    if (flags.FProcessListNeedsFirstRefresh && engine.FProcessInfoList.Count() > 0) {
+        flags.FProcessListNeedsFirstRefresh = false;
+        amtOptimize.Enabled = true;
+    }
+    if (OnRefreshProcGrid) OnRefreshProcGrid();
 }
 
 void TfmVidazoZ::tmrAnimateTimer() {

@@ -80,7 +80,10 @@ public:
     ui::TTimer tmrAnimate{"tmrAnimate", 250, false};
 
     // ---- hooks into parts of the window built elsewhere (each may stay empty) ----
-    std::function<void()> OnRefreshProcGrid;
+    // Rebuilds the process grid from the table (calculate pass, table lock held); the first
+    // rebuild that shows a process enables amtOptimize.
+    void RefreshProcGrid();
+    std::function<void()> OnRefreshProcGrid;  // the grid's drawing, bound by the host
     std::function<void(const std::string& html)> OnShowTickerText;
     std::function<void(double limit)> OnSetMemoryGaugeThreshold;
 

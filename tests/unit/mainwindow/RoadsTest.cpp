@@ -82,3 +82,24 @@ TEST_F(RoadsTest, ListCommandFromMenuToAppliedPriority) {
 
 }  // namespace
 }  // namespace quillon
+
+namespace quillon {
+namespace {
+
+class FirstRefreshTest : public ::testing::Test, protected test::WindowHarness {};
+
+TEST_F(FirstRefreshTest, OptimiseButtonOpensOnceTheGridHasShownAProcess) {
+    EXPECT_FALSE(w.amtOptimize.Enabled);
+    clock.Advance(2500);  // a calculate pass over an empty table
+    EXPECT_FALSE(w.amtOptimize.Enabled);
+    EXPECT_TRUE(w.flags.FProcessListNeedsFirstRefresh);
+
+    AddProcess(100, "C:\\Apps\\app.exe", 1048576);
+    Refresh();
+    clock.Advance(2500);
+    EXPECT_FALSE(w.flags.FProcessListNeedsFirstRefresh);
+    EXPECT_TRUE(w.amtOptimize.Enabled);
+}
+
+}  // namespace
+}  // namespace quillon
