@@ -7,6 +7,7 @@
 #include "mainwindow/TfmVidazoZ.h"
 #include "resource.h"
 #include "ui/HtmlText.h"
+#include "ui/ticker/TickerResult.h"
 #include "win32/platform/Win32Locale.h"
 #include "win32/ui/Dpi.h"
 #include "win32/ui/DrawnIcons.h"
@@ -98,6 +99,7 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     BuildHomePanel();
     BuildCards();
     CreateChildControls();
+    CreateTicker();
 
     // Centre on the work area at the collapsed size (or the height the gauges need).
     RECT work{};
@@ -437,6 +439,36 @@ void MainWindow::CreateChildControls() {
     }
 }
 
+void MainWindow::CreateTicker() {
+    const ui::TBounds b = layout_.amtOptimize;
+    const RECT button{win32::Scale(b.Left, dpi_), win32::Scale(b.Top, dpi_), win32::Scale(b.Right(), dpi_),
+                      win32::Scale(b.Bottom(), dpi_)};
+    ticker_ = win32::CreateResultTicker(hwnd_, button);
+    if (!ticker_) return;  // no ticker: the result shows in the label and on the button only
+    ticker_->Model().OnMarqueeDeactivated = [this](bool activated) {
+        const ticker::TTickerWindowState state =
+            ticker::TickerActivationChanged(activated, fm_->flags.FOptimizationBusy, fm_->amtOptimize.Enabled);
+        tickerVisible_ = state.TickerVisible;
+        fm_->amtOptimize.Enabled = state.OptimizeEnabled;
+        PlaceTicker();
+        InvalidateDesign(layout_.amtOptimize);
+    };
+    fm_->OnShowTickerText = [this](const std::string& html) {
+        if (ticker_) ticker::ShowTickerResult(ticker_->Model(), html);
+    };
+}
+
+void MainWindow::PlaceTicker() {
+    if (!ticker_) return;
+    constexpr int kTickerHeight = 20;  // pixels at 96 DPI
+    const ui::TBounds b = layout_.amtOptimize;
+    const int left = win32::Scale(b.Left, dpi_);
+    const int top = win32::Scale(b.Top - kTickerHeight, dpi_);
+    const bool show = tickerVisible_;  // on the home panel, which is always shown
+    SetWindowPos(ticker_->hwnd(), HWND_TOP, left, top, win32::Scale(b.Right(), dpi_) - left,
+                 win32::Scale(b.Top, dpi_) - top, SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
 HFONT MainWindow::ChildFont() {
     LOGFONTW lf{};
     lf.lfHeight = -win32::Scale(13, dpi_);
@@ -579,6 +611,7 @@ void MainWindow::Relayout() {
     if (hotkey_) hotkey_->Place({p.Left + 340, p.Top + 188, 134, 24}, dpi_, opt);
     if (profiles_) profiles_->Place(layout_.cbProfiles, dpi_, m_.cbProfiles.Visible);
     for (HtmlSlot& h : html_) h.binding->Place(h.bounds(), dpi_, !h.visible || h.visible());
+    PlaceTicker();
     host_.Invalidate();
 }
 
@@ -810,6 +843,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_CLOSE: OnClose(); return 0;
         case WM_DESTROY:
+            ticker_.reset();  // stops its timer before the logic goes
             tray_.reset();  // removes the icon
             timers_.reset();
             PostQuitMessage(0);

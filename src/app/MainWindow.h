@@ -30,6 +30,7 @@
 #include "win32/ui/TrayIconHost.h"
 #include "win32/ui/WidgetHost.h"
 #include "win32/ui/YesNoDlgWindow.h"
+#include "win32/ui/html/TickerControl.h"
 #include "win32/util/UniqueHandle.h"
 
 namespace quillon::app {
@@ -70,6 +71,8 @@ private:
     void BuildCards();
     void BuildSettingsPage();
     void CreateChildControls();
+    void CreateTicker();
+    void PlaceTicker();
     ui::TBounds ListColumn(int column) const;  // column 0 or 1 of the lists tab
     void CreateLogic();
     void StartMonitors();
@@ -99,6 +102,10 @@ private:
     // The window logic and the frame; created once the window handle exists (UI thread).
     std::unique_ptr<TfmVidazoZ> fm_;
     std::unique_ptr<ui::TMainFormUi> form_;
+    // The result ticker above the optimise button; declared after fm_ so that it (and its
+    // timer) is gone before the logic its handler uses.
+    std::unique_ptr<win32::TTickerControl> ticker_;
+    bool tickerVisible_ = false;  // the ticker runs (it shows while the home page is up)
     ui::TMainLayout layout_{};
     UINT dpi_ = 96;
     bool startHidden_ = false;
