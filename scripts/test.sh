@@ -23,7 +23,8 @@ run_gtest() {
   local name="$1"; shift
   local log="$LOGDIR/$name.log"
   echo "== $name"
-  "$@" --gtest_color=no >"$log" 2>&1
+  # A hung program (a window that never closes, a dead lock) ends after 15 minutes.
+  timeout -k 30 900 "$@" --gtest_color=no >"$log" 2>&1
   local rc=$?
   grep -E '^\[  (FAILED|  OK  ) \]|^\[==========\]|^\[  PASSED  \]' "$log" | grep -v '^\[       OK \]' | tail -n 20
   local p f
@@ -44,7 +45,7 @@ run_script() {
   local name="$1"; shift
   local log="$LOGDIR/$name.log"
   echo "== $name"
-  "$@" >"$log" 2>&1
+  timeout -k 30 600 "$@" >"$log" 2>&1
   local rc=$?
   local line
   line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n1)

@@ -37,6 +37,12 @@ wine_env_prefix() {
     wineserver -w
     touch "$WINEPREFIX/.quillon-win10"
   fi
+  # A crashing program must fail its test at once, not wait in the crash dialog.
+  if [ ! -f "$WINEPREFIX/.quillon-nocrashdialog" ]; then
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.quillon-nocrashdialog"
+  fi
 }
 
 wine_env_stop() {
