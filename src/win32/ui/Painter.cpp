@@ -10,18 +10,18 @@ void FontCache::SetDpi(UINT dpi) {
     fonts_.clear();
 }
 
-HFONT FontCache::Get(const FontSpec& spec) {
-    auto it = fonts_.find(spec);
+HFONT FontCache::Get(const FontSpec& fontSpec) {
+    auto it = fonts_.find(fontSpec);
     if (it != fonts_.end()) return it->second.get();
     LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(spec.pixels, static_cast<int>(dpi_), 96);
-    lf.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
-    lf.lfUnderline = spec.underline ? TRUE : FALSE;
+    lf.lfHeight = -MulDiv(fontSpec.pixels, static_cast<int>(dpi_), 96);
+    lf.lfWeight = fontSpec.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfUnderline = fontSpec.underline ? TRUE : FALSE;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = CLEARTYPE_QUALITY;
-    wcsncpy_s(lf.lfFaceName, spec.face, _TRUNCATE);
+    wcsncpy_s(lf.lfFaceName, fontSpec.face, _TRUNCATE);
     HFONT font = CreateFontIndirectW(&lf);
-    fonts_.emplace(spec, unique_hfont(font));
+    fonts_.emplace(fontSpec, unique_hfont(font));
     return font;
 }
 

@@ -32,7 +32,7 @@ class FontCache {
 public:
     explicit FontCache(UINT dpi = 96) : dpi_(dpi) {}
     void SetDpi(UINT dpi);
-    HFONT Get(const FontSpec& spec);
+    HFONT Get(const FontSpec& fontSpec);
 
 private:
     UINT dpi_;
