@@ -48,15 +48,6 @@ std::wstring MappedFace(const std::wstring& face) {
 
 }  // namespace
 
-bool EnsureHtmlGdiplus() noexcept {
-    static const bool started = [] {
-        Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-    }();
-    return started;
-}
-
 HIMAGELIST SystemSmallImageList() noexcept {
     SHFILEINFOW info{};
     return reinterpret_cast<HIMAGELIST>(

@@ -12,7 +12,7 @@
 
 #include "ui/html/HtmlCanvas.h"
 #include "ui/html/ImageCache.h"
-#include "win32/ui/html/HtmlGdiPlus.h"
+#include "win32/ui/GdiPlus.h"
 
 namespace quillon::win32 {
 

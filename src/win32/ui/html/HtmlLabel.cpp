@@ -17,7 +17,7 @@ COLORREF ToColorRef(html::TColorRGB rgb) { return RGB(rgb >> 16 & 0xFF, rgb >> 8
 
 }  // namespace
 
-THtmlLabel::THtmlLabel() { EnsureHtmlGdiplus(); }
+THtmlLabel::THtmlLabel() { EnsureGdiplus(); }
 
 THtmlLabel::~THtmlLabel() {
     if (hwnd_) DestroyWindow(hwnd_);

@@ -48,7 +48,7 @@ bool IsWebLink(const std::string& link) {
 
 }  // namespace
 
-TTickerControl::TTickerControl() : model_(this, SystemTimerCaps()) { EnsureHtmlGdiplus(); }
+TTickerControl::TTickerControl() : model_(this, SystemTimerCaps()) { EnsureGdiplus(); }
 
 TTickerControl::~TTickerControl() {
     StopTimer();
