@@ -1,5 +1,7 @@
 #include "win32/ui/WidgetHost.h"
 
+#include "win32/ui/HintTooltip.h"
+
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -11,20 +13,7 @@ WidgetHost::~WidgetHost() {
 void WidgetHost::Attach(HWND window, UINT dpi) {
     window_ = window;
     SetDpi(dpi);
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-    if (tooltip_) {
-        TOOLINFOW ti{};
-        ti.cbSize = sizeof(ti);
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = window;
-        ti.uId = reinterpret_cast<UINT_PTR>(window);
-        ti.lpszText = const_cast<wchar_t*>(L"");
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 400);
-        SendMessageW(tooltip_, TTM_ACTIVATE, FALSE, 0);
-    }
+    tooltip_ = CreateHintTooltip(window, 400);
 }
 
 void WidgetHost::SetDpi(UINT dpi) {

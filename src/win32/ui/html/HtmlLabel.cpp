@@ -1,5 +1,7 @@
 #include "win32/ui/html/HtmlLabel.h"
 
+#include "win32/ui/HintTooltip.h"
+
 #include <commctrl.h>
 #include <windowsx.h>
 
@@ -201,19 +203,7 @@ LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE: {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
         InitCommonControlsEx(&icc);
-        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
-        if (tooltip_) {
-            TOOLINFOW ti{};
-            ti.cbSize = sizeof(ti);
-            ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            ti.hwnd = hwnd_;
-            ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-            ti.lpszText = const_cast<wchar_t*>(L"");
-            SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-            SendMessageW(tooltip_, TTM_ACTIVATE, FALSE, 0);
-        }
+        tooltip_ = CreateHintTooltip(hwnd_);
         Relayout();
         return 0;
     }
