@@ -5,6 +5,9 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "win32/ui/Dpi.h"
 #include "win32/util/WinString.h"
 
@@ -16,6 +19,29 @@ constexpr UINT_PTR kBlinkTimer = 1;
 constexpr UINT kBlinkMs = 500;
 
 COLORREF ToColorRef(html::TColorRGB rgb) { return RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF); }
+
+constexpr std::size_t kShortRun = 256;  // bytes; runs up to this long are drawn whole
+
+// A run that reaches past the right edge `right` (client pixels) is cut to a prefix that still
+// covers the edge: drawing a word of 100 000 letters takes seconds, its visible start does not.
+// Prefixes grow by doubling, so the measuring stays linear in the part kept. The cut falls on a
+// UTF-8 character boundary; `margin` covers the overhang of the first glyph that is left out.
+void CutRunAtRightEdge(html::THtmlBox& box, int right, int margin, html::IHtmlCanvas& canvas,
+                       const html::THtmlFont& font) {
+    if (box.BoxKind != html::THtmlBox::Kind::Text || box.RightToLeft || box.Rect.Right <= right ||
+        box.Content.size() <= kShortRun)
+        return;
+    const int need = right - box.Rect.Left + margin;
+    for (std::size_t n = kShortRun; n < box.Content.size(); n *= 2) {
+        std::size_t cut = n;
+        while (cut > 0 && (static_cast<unsigned char>(box.Content[cut]) & 0xC0) == 0x80) --cut;
+        if (cut == 0) continue;
+        if (canvas.MeasureText(std::string_view(box.Content).substr(0, cut), font).Width >= need) {
+            box.Content.resize(cut);
+            return;
+        }
+    }
+}
 
 }  // namespace
 
@@ -38,6 +64,8 @@ void THtmlLabel::SetText(std::string markup) {
     text_ = std::move(markup);
     doc_ = std::make_unique<html::TMiniHTML>(text_);  // a text that does not parse shows what did
     hoverLink_ = pressedLink_ = -1;
+    scrollY_ = 0;  // a new text starts at its top
+    wheelRest_ = 0;
     Relayout();
 }
 
@@ -71,6 +99,24 @@ void THtmlLabel::SetImages(HIMAGELIST images, int designDpi) {
     Relayout();
 }
 
+void THtmlLabel::SetScrollable(bool value) {
+    if (scrollable_ == value) return;
+    scrollable_ = value;
+    scrollY_ = 0;
+    if (!value && hwnd_ && HasScrollBar()) {
+        adjustingBar_ = true;
+        ShowScrollBar(hwnd_, SB_VERT, FALSE);
+        adjustingBar_ = false;
+    }
+    Relayout();
+}
+
+bool THtmlLabel::HasScrollBar() {
+    if (!hwnd_) return false;
+    EnsureLayout();
+    return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VSCROLL) != 0;
+}
+
 void THtmlLabel::Relayout() {
     layoutValid_ = false;
     if (!hwnd_) return;
@@ -79,19 +125,139 @@ void THtmlLabel::Relayout() {
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void THtmlLabel::EnsureLayout() {
-    if (layoutValid_) return;
-    if (!doc_) doc_ = std::make_unique<html::TMiniHTML>(text_);
-    RECT rc{};
-    if (hwnd_) GetClientRect(hwnd_, &rc);
-    options_.MaxWidth = autoSize_ ? 0 : std::max<LONG>(1, rc.right);
+void THtmlLabel::LayoutAt(int maxWidth) {
+    options_.MaxWidth = maxWidth;
     // Measured on a memory DC compatible with the screen.
     unique_hdc dc(CreateCompatibleDC(nullptr));
     Gdiplus::Graphics g(dc.get());
     TGdiPlusCanvas canvas(g, static_cast<int>(hwnd_ ? WindowDpi(hwnd_) : 96),
                           {images_, SystemSmallImageList(), &fileImages_, imagesDpi_});
     layout_ = html::LayoutHtml(*doc_, canvas, options_);
+    lineHeight_ = std::max(1, canvas.MeasureText("", options_.Font).Height);
+}
+
+void THtmlLabel::EnsureLayout() {
+    if (layoutValid_) return;
+    if (!doc_) doc_ = std::make_unique<html::TMiniHTML>(text_);
+    RECT rc{};
+    if (hwnd_) GetClientRect(hwnd_, &rc);
+    const bool barShown = hwnd_ && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VSCROLL) != 0;
+    if (!scrollable_ || autoSize_ || !hwnd_) {
+        if (barShown) {  // left over from a scrollable time
+            adjustingBar_ = true;
+            ShowScrollBar(hwnd_, SB_VERT, FALSE);
+            adjustingBar_ = false;
+            GetClientRect(hwnd_, &rc);
+        }
+        scrollY_ = 0;
+        LayoutAt(autoSize_ ? 0 : std::max<LONG>(1, rc.right));
+        layoutValid_ = true;
+        return;
+    }
+    // The bar is decided at the full width (the label has no border: the window's width), so
+    // that a text which fits without the bar never gets one.
+    RECT wr{};
+    GetWindowRect(hwnd_, &wr);
+    LayoutAt(std::max<LONG>(1, wr.right - wr.left));
+    const bool needBar = rc.bottom > 0 && layout_.Height > rc.bottom;
+    if (needBar != barShown) {
+        adjustingBar_ = true;  // the WM_SIZE of the bar must not throw this layout away
+        ShowScrollBar(hwnd_, SB_VERT, needBar);
+        adjustingBar_ = false;
+        GetClientRect(hwnd_, &rc);
+    }
+    if (needBar) LayoutAt(std::max<LONG>(1, rc.right));  // wrapped to the width beside the bar
     layoutValid_ = true;
+    UpdateScrollInfo();
+}
+
+int THtmlLabel::PageHeight() const {
+    RECT rc{};
+    if (hwnd_) GetClientRect(hwnd_, &rc);
+    return std::max<LONG>(1, rc.bottom);
+}
+
+// Range and position of the bar from the layout; clamps the offset. Showing a new range can
+// hide the bar (and so send WM_SIZE), which then asks for a new layout.
+void THtmlLabel::UpdateScrollInfo() {
+    if (!hwnd_ || (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VSCROLL) == 0) {
+        scrollY_ = 0;
+        return;
+    }
+    const int page = PageHeight();
+    scrollY_ = std::clamp(scrollY_, 0, std::max(0, layout_.Height - page));
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = std::max(0, layout_.Height - 1);
+    si.nPage = static_cast<UINT>(page);
+    si.nPos = scrollY_;
+    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+}
+
+void THtmlLabel::ScrollTo(int y) {
+    if (!hwnd_ || !HasScrollBar()) return;
+    const int top = std::clamp(y, 0, std::max(0, layout_.Height - PageHeight()));
+    if (top == scrollY_) return;
+    scrollY_ = top;
+    SetScrollPos(hwnd_, SB_VERT, scrollY_, TRUE);
+    if (trackingMouse_) {  // another part of the text is under the mouse now
+        POINT pt{};
+        GetCursorPos(&pt);
+        ScreenToClient(hwnd_, &pt);
+        const POINT o = LayoutOrigin();
+        SetHover(layout_.Links.IndexOfLinkAt(pt.x - o.x, pt.y - o.y));
+    }
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+bool THtmlLabel::OnScrollKey(WPARAM key) {
+    if (!scrollable_ || !HasScrollBar()) return false;
+    switch (key) {
+        case VK_UP: ScrollBy(-lineHeight_); return true;
+        case VK_DOWN: ScrollBy(lineHeight_); return true;
+        case VK_PRIOR: ScrollBy(-PageHeight()); return true;
+        case VK_NEXT: ScrollBy(PageHeight()); return true;
+        case VK_HOME: ScrollTo(0); return true;
+        case VK_END: ScrollTo(INT_MAX); return true;
+        default: return false;
+    }
+}
+
+void THtmlLabel::OnVScroll(int code) {
+    switch (code) {
+        case SB_LINEUP: ScrollBy(-lineHeight_); break;
+        case SB_LINEDOWN: ScrollBy(lineHeight_); break;
+        case SB_PAGEUP: ScrollBy(-PageHeight()); break;
+        case SB_PAGEDOWN: ScrollBy(PageHeight()); break;
+        case SB_TOP: ScrollTo(0); break;
+        case SB_BOTTOM: ScrollTo(INT_MAX); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: {
+            // The 32-bit position (the message's word would stop at 65 535 pixels).
+            SCROLLINFO si{};
+            si.cbSize = sizeof(si);
+            si.fMask = SIF_TRACKPOS;
+            if (GetScrollInfo(hwnd_, SB_VERT, &si)) ScrollTo(si.nTrackPos);
+            break;
+        }
+        default: break;
+    }
+}
+
+void THtmlLabel::OnWheel(int delta) {
+    if (!HasScrollBar()) return;
+    UINT lines = 3;
+    SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    if (lines == 0) return;
+    const int notchPixels = lines == WHEEL_PAGESCROLL ? PageHeight()
+                                                      : static_cast<int>(std::min<UINT>(lines, 1000)) * lineHeight_;
+    // Fine-grained wheels send parts of a notch: the rest is kept for the next message.
+    const long long total = static_cast<long long>(wheelRest_) - static_cast<long long>(delta) * notchPixels;
+    const long long pixels = total / WHEEL_DELTA;
+    wheelRest_ = static_cast<int>(total - pixels * WHEEL_DELTA);
+    ScrollBy(static_cast<int>(std::clamp<long long>(pixels, INT_MIN / 2, INT_MAX / 2)));
 }
 
 const html::THtmlLayout& THtmlLabel::Layout() {
@@ -105,6 +271,7 @@ POINT THtmlLabel::LayoutOrigin() {
     if (hwnd_) GetClientRect(hwnd_, &rc);
     POINT p{0, 0};
     if (verticalCenter_) p.y = std::max<LONG>(0, (rc.bottom - layout_.Height) / 2);
+    p.y -= scrollY_;
     return p;
 }
 
@@ -144,10 +311,32 @@ void THtmlLabel::PaintTo(HDC dc, int width, int height) {
     draw.HoverColor = hoverColor_;
     draw.BlinkVisible = blinkVisible_;
     const POINT origin = LayoutOrigin();
-    html::DrawHtmlLayout(layout_, canvas, origin.x, origin.y, draw);
+    const bool overhang = std::any_of(layout_.Boxes.begin(), layout_.Boxes.end(), [&](const html::THtmlBox& b) {
+        return b.Rect.Right + origin.x > width && b.Content.size() > kShortRun;
+    });
+    if (layout_.Height <= height && origin.y >= 0 && !overhang) {
+        html::DrawHtmlLayout(layout_, canvas, origin.x, origin.y, draw);
+    } else {
+        // A long text: only the boxes in view are drawn, long runs only up to the right edge,
+        // so that painting and scrolling stay quick.
+        html::THtmlLayout inView;
+        inView.Styles = layout_.Styles;
+        for (const html::THtmlBox& box : layout_.Boxes) {
+            if (box.Rect.Bottom + origin.y <= 0 || box.Rect.Top + origin.y >= height) continue;
+            inView.Boxes.push_back(box);
+            CutRunAtRightEdge(inView.Boxes.back(), width - origin.x, lineHeight_, canvas,
+                              layout_.Styles[static_cast<std::size_t>(box.Style)].Font);
+        }
+        html::DrawHtmlLayout(inView, canvas, origin.x, origin.y, draw);
+    }
+    if (scrollable_ && hwnd_ && GetFocus() == hwnd_) {
+        RECT all{0, 0, width, height};
+        DrawFocusRect(dc, &all);
+    }
 }
 
 void THtmlLabel::OnPaint() {
+    EnsureLayout();  // before BeginPaint: the layout may show or hide the scroll bar
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
     RECT rc{};
@@ -214,6 +403,7 @@ LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         tooltip_ = nullptr;
         return 0;
     case WM_SIZE:
+        if (adjustingBar_) return 0;  // the layout that moves the bar finishes itself
         if (!autoSize_) {
             layoutValid_ = false;
             InvalidateRect(hwnd_, nullptr, FALSE);
@@ -253,7 +443,29 @@ LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return TRUE;
         }
         break;
+    case WM_VSCROLL:
+        if (!scrollable_) break;
+        OnVScroll(LOWORD(wp));
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (!scrollable_) break;  // DefWindowProc hands the wheel on to the parent
+        OnWheel(GET_WHEEL_DELTA_WPARAM(wp));
+        return 0;
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+        if (!scrollable_) break;
+        if (msg == WM_KEYDOWN && OnScrollKey(wp)) return 0;
+        // The parent's keys (buttons, mnemonics, Tab) keep working while the label has the focus.
+        if (HWND parent = GetParent(hwnd_)) return SendMessageW(parent, msg, wp, lp);
+        break;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd_, nullptr, FALSE);  // the focus frame
+        if (OnFocusChanged) OnFocusChanged(msg == WM_SETFOCUS);
+        return 0;
     case WM_LBUTTONDOWN:
+        if (scrollable_ && GetFocus() != hwnd_ && HasScrollBar()) SetFocus(hwnd_);
         OnMouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         pressedLink_ = hoverLink_;
         return 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The HTML label: draws mark-up, wraps it to its width or sizes itself to it, shows the hand
 // cursor and a hint over links and reports link clicks. Double-buffered, DPI-aware (fonts in
-// points at the window's DPI). UI thread only.
+// points at the window's DPI). A scrollable label shows the system's vertical scroll bar when
+// its wrapped text is taller than its area. UI thread only.
 
 #include <windows.h>
 
@@ -43,6 +44,17 @@ public:
     // for `designDpi` (its pictures are scaled to the window's DPI).
     void SetImages(HIMAGELIST images, int designDpi = 96);
     void SetShowHints(bool value) noexcept { showHints_ = value; }
+    // Scrolls vertically (scroll bar, mouse wheel, and Up/Down/PageUp/PageDown/Home/End while it
+    // has the focus) when the text is taller than the client area; the text then wraps to the
+    // width beside the bar, and a click gives the label the focus. Other keys and characters go
+    // on to the parent window. Off by default; ignored while the label sizes itself.
+    void SetScrollable(bool value);
+    // True when the vertical scroll bar is shown (lays the text out first).
+    bool HasScrollBar();
+    // Scroll offset in client pixels from the top of the text; 0 without a scroll bar.
+    int ScrollPos() const noexcept { return scrollY_; }
+    // Scrolls so that text row `y` (client pixels of the layout) is at the top, clamped.
+    void ScrollTo(int y);
 
     // A link was clicked: its href.
     std::function<void(const std::string& anchor)> OnAnchorClick;
@@ -50,11 +62,13 @@ public:
     std::function<std::string(const std::string& anchor)> OnAnchorHint;
     // The label has sized itself to its text (client pixels).
     std::function<void(int width, int height)> OnAutoSized;
+    // The label got (true) or lost (false) the keyboard focus.
+    std::function<void(bool focused)> OnFocusChanged;
 
     int HoverLink() const noexcept { return hoverLink_; }
     const std::string& CurrentHint() const noexcept { return hint_; }
     const html::THtmlLayout& Layout();
-    // Where the layout's origin is in the client area.
+    // Where the layout's origin is in the client area (above it when scrolled down).
     POINT LayoutOrigin();
     // Draws the whole client area into `dc` (also for WM_PRINTCLIENT).
     void PaintTo(HDC dc, int width, int height);
@@ -62,6 +76,13 @@ public:
 private:
     void Relayout();
     void EnsureLayout();
+    void LayoutAt(int maxWidth);
+    void UpdateScrollInfo();
+    void ScrollBy(int dy) { ScrollTo(scrollY_ + dy); }
+    bool OnScrollKey(WPARAM key);
+    void OnVScroll(int code);
+    void OnWheel(int delta);
+    int PageHeight() const;
     void ApplyAutoSize();
     void SetHover(int link);
     void UpdateBlinkTimer();
@@ -78,6 +99,11 @@ private:
     bool autoSize_ = false;
     bool verticalCenter_ = false;
     bool showHints_ = true;
+    bool scrollable_ = false;
+    bool adjustingBar_ = false;  // the scroll bar is being shown or hidden inside a layout
+    int scrollY_ = 0;            // client pixels, 0 .. layout height - client height
+    int lineHeight_ = 16;        // one line of the label's font, client pixels
+    int wheelRest_ = 0;          // wheel movement not yet scrolled, in 1/WHEEL_DELTA pixels
     bool blinkVisible_ = true;
     bool blinkTimer_ = false;
     bool trackingMouse_ = false;
