@@ -70,6 +70,14 @@ void YesNoDlgWindow::BuildWidgets() {
     html::THtmlFont font;
     font.SizePt = 10;  // Segoe UI, 13 pixels
     message_ = std::make_unique<HtmlLabelBinding>(hwnd_, 1, d.hlblMessage, font, Fixed(0x15498F), kPanelColor);
+    // A message longer than its area scrolls; while the message has the focus no button has it.
+    message_->label().SetScrollable(true);
+    message_->label().OnFocusChanged = [this](bool focused) {
+        if (focused && focus_) {
+            focus_.reset();
+            host_->Invalidate();
+        }
+    };
     message_->Place(kMessage, dpi_, true);
     // The countdown label sits in the caption bar at (64, 55) of pnlMain.
     auto& timeLabel = host_->Make<LabelWidget>(at({3 + 64, 3 + 55, 361, 17}), {}, d.hlblTimeRemaining, FontSpec{12, true},
@@ -89,14 +97,30 @@ void YesNoDlgWindow::Press(ui::tDialogButtons b) {
     dialog_->ButtonClick(b);
 }
 
-void YesNoDlgWindow::MoveFocus(int step) {
+bool YesNoDlgWindow::MessageHasFocus() const {
+    return message_ && message_->hwnd() && GetFocus() == message_->hwnd();
+}
+
+void YesNoDlgWindow::MoveFocus(int step, bool withMessage) {
     if (!dialog_) return;
-    int index = 0;
-    if (focus_) index = static_cast<int>(*focus_);
-    for (int i = 0; i < 4; ++i) {
-        index = (index + step + 4) % 4;
+    // Stops 0 to 3 are the buttons, stop 4 the message while it has a scroll bar.
+    constexpr int kMessageStop = 4;
+    const bool fromMessage = MessageHasFocus();
+    const bool messageStop = withMessage && message_ && message_->hwnd() && IsWindowVisible(message_->hwnd()) &&
+                             message_->label().HasScrollBar();
+    int index = fromMessage ? kMessageStop : focus_ ? static_cast<int>(*focus_) : 0;
+    for (int i = 0; i < 5; ++i) {
+        index = (index + step + 5) % 5;
+        if (index == kMessageStop) {
+            if (!messageStop) continue;
+            focus_.reset();
+            SetFocus(message_->hwnd());
+            host_->Invalidate();
+            return;
+        }
         if (dialog_->ButtonOf(kOrder[index]).Visible) {
             focus_ = kOrder[index];
+            if (fromMessage) SetFocus(hwnd_);
             host_->Invalidate();
             return;
         }
@@ -187,9 +211,16 @@ LRESULT YesNoDlgWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             if (wp == VK_TAB || wp == VK_RIGHT || wp == VK_LEFT) {
-                MoveFocus(wp == VK_LEFT || (wp == VK_TAB && GetKeyState(VK_SHIFT) < 0) ? -1 : 1);
+                // Tab also stops at a scrolling message; the arrow keys stay on the buttons.
+                MoveFocus(wp == VK_LEFT || (wp == VK_TAB && GetKeyState(VK_SHIFT) < 0) ? -1 : 1, wp == VK_TAB);
                 return 0;
             }
+            break;
+        case WM_MOUSEWHEEL:
+            // The wheel reaches the focus window: the message is the only part that scrolls. (A
+            // wheel that the message itself handed on is not sent back to it.)
+            if (message_ && message_->hwnd() && !MessageHasFocus())
+                return SendMessageW(message_->hwnd(), WM_MOUSEWHEEL, wp, lp);
             break;
         case WM_SYSCHAR:
         case WM_CHAR:

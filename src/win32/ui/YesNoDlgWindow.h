@@ -40,7 +40,10 @@ private:
     void SyncTimer();
     void OnPaint();
     void Press(ui::tDialogButtons b);
-    void MoveFocus(int step);
+    // Moves the keyboard focus to the next visible button (and, with `withMessage`, through the
+    // message while it scrolls).
+    void MoveFocus(int step, bool withMessage);
+    bool MessageHasFocus() const;
 
     HWND owner_;
     ui::TfmYesNoDlg* dialog_ = nullptr;  // not owned; set during RunModal

@@ -406,6 +406,9 @@ LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (adjustingBar_) return 0;  // the layout that moves the bar finishes itself
         if (!autoSize_) {
             layoutValid_ = false;
+            // The bar follows the new size at once, not only at the next paint: the frame is
+            // drawn before the client area.
+            if (scrollable_) EnsureLayout();
             InvalidateRect(hwnd_, nullptr, FALSE);
         }
         return 0;
