@@ -1,6 +1,6 @@
 #pragma once
-// Windowless controls: each draws one UI model inside the host window and turns mouse input
-// into the model's events. Bounds are client pixels at 96 DPI. UI thread only.
+// Windowless controls: each draws one UI model inside the host window and turns mouse and
+// keyboard input into the model's events. Bounds are client pixels at 96 DPI. UI thread only.
 
 #include <windows.h>
 
@@ -42,6 +42,28 @@ public:
     virtual HCURSOR Cursor() const { return nullptr; }
     // The hint may depend on the point (links, ticks); a change re-shows the tooltip.
     virtual std::string HintAt(int x, int y) const { return Hint(); }
+
+    // Keyboard. A tab stop takes the focus with Tab while it is shown.
+    virtual bool TabStop() const { return Interactive(); }
+    // A key pressed while the control has the focus (`repeat`: auto-repeat of a held key).
+    // True when the control ran its event or changed its model. By default Space and Enter do
+    // what a click does.
+    virtual bool KeyDown(UINT vk, bool repeat) {
+        if (repeat || (vk != VK_SPACE && vk != VK_RETURN)) return false;
+        Activate();
+        return true;
+    }
+    // What Space/Enter do: a click in the middle of the control.
+    virtual void Activate() {
+        const ui::TBounds b = Bounds();
+        Click(b.Left + b.Width / 2, b.Top + b.Height / 2);
+    }
+    // The area the focus rectangle marks (design pixels); it may reach 2 pixels beyond Bounds().
+    virtual ui::TBounds FocusBounds() const {
+        const ui::TBounds b = Bounds();
+        if (b.Width <= 8 || b.Height <= 8) return b;
+        return {b.Left + 2, b.Top + 2, b.Width - 4, b.Height - 4};
+    }
 };
 
 using WidgetList = std::vector<std::unique_ptr<Widget>>;

@@ -1,12 +1,82 @@
 #include "win32/ui/WidgetHost.h"
 
-#include "win32/ui/HintTooltip.h"
+#include <algorithm>
+#include <climits>
+#include <utility>
+#include <tuple>
 
+#include "win32/ui/HintTooltip.h"
+#include "win32/util/UniqueHandle.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
 
+namespace {
+
+struct HhookTraits {
+    static HHOOK invalid() noexcept { return nullptr; }
+    static void close(HHOOK h) noexcept { ::UnhookWindowsHookEx(h); }
+};
+using unique_hhook = unique_any<HHOOK, HhookTraits>;
+
+// The hosts of this thread that take Tab from their child windows, and the message-filter hook
+// they share. IsDialogMessage in the message loop runs the filter (MSGF_DIALOGBOX) before its
+// own Tab handling, which knows only child windows, not the controls drawn in the host.
+struct KeyboardHosts {
+    std::vector<WidgetHost*> hosts;  // not owned; each host removes itself when it goes
+    unique_hhook hook;
+};
+
+KeyboardHosts& ThreadHosts() {
+    thread_local KeyboardHosts hosts;
+    return hosts;
+}
+
+bool Holds(const ui::TBounds& outer, const ui::TBounds& inner) {
+    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right() <= outer.Right() &&
+           inner.Bottom() <= outer.Bottom();
+}
+
+// Reading order: a control on the same line reads before another when it starts further left,
+// otherwise the one higher up reads first.
+bool ReadsBefore(const ui::TBounds& a, const ui::TBounds& b) {
+    const int overlap = std::min(a.Bottom(), b.Bottom()) - std::max(a.Top, b.Top);
+    return overlap > 0 ? a.Left < b.Left : a.Top < b.Top;
+}
+
+// A dotted focus rectangle that shows on light and dark faces alike: a white frame `s` device
+// pixels wide with black dots of s x s on it, one dot's width apart.
+void DrawFocusRing(HDC dc, const RECT& rc, int s) {
+    if (rc.right - rc.left < 3 * s || rc.bottom - rc.top < 3 * s) return;
+    auto* brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+    auto fill = [&](int l, int t, int r, int b, COLORREF c) {
+        SetDCBrushColor(dc, c);
+        const RECT x{l, t, r, b};
+        FillRect(dc, &x, brush);
+    };
+    const COLORREF white = RGB(255, 255, 255), black = RGB(0, 0, 0);
+    fill(rc.left, rc.top, rc.right, rc.top + s, white);
+    fill(rc.left, rc.bottom - s, rc.right, rc.bottom, white);
+    fill(rc.left, rc.top, rc.left + s, rc.bottom, white);
+    fill(rc.right - s, rc.top, rc.right, rc.bottom, white);
+    for (int x = rc.left; x < rc.right; x += 2 * s) {
+        fill(x, rc.top, std::min<int>(x + s, rc.right), rc.top + s, black);
+        fill(x, rc.bottom - s, std::min<int>(x + s, rc.right), rc.bottom, black);
+    }
+    for (int y = rc.top + 2 * s; y < rc.bottom - s; y += 2 * s) {
+        fill(rc.left, y, rc.left + s, std::min<int>(y + s, rc.bottom - s), black);
+        fill(rc.right - s, y, rc.right, std::min<int>(y + s, rc.bottom - s), black);
+    }
+}
+
+}  // namespace
+
 WidgetHost::~WidgetHost() {
+    if (keyboard_) {
+        KeyboardHosts& k = ThreadHosts();
+        k.hosts.erase(std::remove(k.hosts.begin(), k.hosts.end(), this), k.hosts.end());
+        if (k.hosts.empty()) k.hook.reset();
+    }
     if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
 }
 
@@ -68,6 +138,8 @@ void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, cons
     }
     if (extra) extra(p);
     p.G().Flush();
+    ValidateFocus();
+    if (Widget* f = FocusedWidget(); f && cues_) DrawFocusRing(dc, p.R(f->FocusBounds()), std::max(1, p.S(1)));
     RestoreDC(dc, -1);
 }
 
@@ -127,6 +199,7 @@ bool WidgetHost::OnLButtonDown(POINT client) {
     if (!w) return false;
     pressed_ = w;
     hot_ = w;
+    if (keyboard_ && w->TabStop()) SetFocusedWidget(w);  // a click focuses, as on a button
     SetCapture(window_);
     const POINT d = ToDesign(client);
     w->MouseDown(d.x, d.y);
@@ -176,6 +249,217 @@ void WidgetHost::OnCaptureLost() {
         pressed_ = nullptr;
         Invalidate();
     }
+}
+
+}  // namespace quillon::win32
+
+// ---- keyboard ----
+
+namespace quillon::win32 {
+
+bool WidgetHost::HasKeyboardFocus() const { return window_ && GetFocus() == window_; }
+
+Widget* WidgetHost::FocusedWidget() const {
+    if (!focused_ || !HasKeyboardFocus() || !focused_->IsShown() || !focused_->TabStop()) return nullptr;
+    return focused_;
+}
+
+void WidgetHost::EnableKeyboard() {
+    if (keyboard_) return;
+    keyboard_ = true;
+    KeyboardHosts& k = ThreadHosts();
+    k.hosts.push_back(this);
+    if (!k.hook) k.hook.reset(SetWindowsHookExW(WH_MSGFILTER, &WidgetHost::MessageFilter, nullptr, GetCurrentThreadId()));
+}
+
+void WidgetHost::InvalidateFocus(const Widget* w) const {
+    if (!w || !window_) return;
+    const ui::TBounds a = w->Bounds(), f = w->FocusBounds();
+    const int l = std::min(a.Left, f.Left), t = std::min(a.Top, f.Top);
+    const int r = std::max(a.Right(), f.Right()), b = std::max(a.Bottom(), f.Bottom());
+    const int d = static_cast<int>(dpi_);
+    RECT rc{MulDiv(l, d, 96) - 2, MulDiv(t, d, 96) - 2, MulDiv(r, d, 96) + 2, MulDiv(b, d, 96) + 2};
+    InvalidateRect(window_, &rc, FALSE);
+}
+
+// A focused control that was hidden (page change) or disabled loses the focus for good.
+void WidgetHost::ValidateFocus() {
+    if (!focused_ || (focused_->IsShown() && focused_->TabStop())) return;
+    if (focused_->IsShown()) InvalidateFocus(focused_);  // disabled: its rectangle must go
+    focused_ = nullptr;
+}
+
+void WidgetHost::SetFocusedWidget(Widget* w) {
+    if (w != focused_) InvalidateFocus(focused_);
+    focused_ = w;
+    InvalidateFocus(w);
+}
+
+int WidgetHost::ChildSlot(const ui::TBounds& child) const {
+    const int n = static_cast<int>(widgets_.size());
+    // The drawn panel that holds the child: the smallest shown area that is no tab stop.
+    int panel = -1;
+    long long panelArea = LLONG_MAX;
+    for (int i = 0; i < n; ++i) {
+        const Widget& w = *widgets_[static_cast<std::size_t>(i)];
+        if (!w.IsShown() || w.TabStop()) continue;
+        const ui::TBounds b = w.Bounds();
+        const long long area = static_cast<long long>(b.Width) * b.Height;
+        if (area > 0 && area <= panelArea && Holds(b, child)) {
+            panel = i;
+            panelArea = area;
+        }
+    }
+    // Among the panel's controls (painted after it) the child follows the last one that reads
+    // before it; with none, it leads them; in a panel without controls it takes the panel's place.
+    int after = -1, before = -1;
+    for (int i = panel + 1; i < n; ++i) {
+        const Widget& w = *widgets_[static_cast<std::size_t>(i)];
+        if (!w.IsShown() || !w.TabStop()) continue;
+        const ui::TBounds b = w.Bounds();
+        if (panel >= 0 && !Holds(widgets_[static_cast<std::size_t>(panel)]->Bounds(), b)) continue;
+        if (ReadsBefore(b, child)) after = i;
+        else if (before < 0) before = i;
+    }
+    if (after >= 0) return 2 * after + 1;
+    if (before >= 0) return 2 * before - 1;
+    return 2 * (panel >= 0 ? panel : n) + 1;
+}
+
+std::vector<WidgetHost::TabStopEntry> WidgetHost::TabOrder(HWND include) const {
+    struct Keyed {
+        int slot, top, left;  // controls: slot 2 * paint index; child windows: odd slots between
+        TabStopEntry entry;
+    };
+    std::vector<Keyed> items;
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        Widget* w = widgets_[i].get();
+        if (w->IsShown() && w->TabStop()) items.push_back({2 * static_cast<int>(i), 0, 0, {w, nullptr}});
+    }
+    if (window_)
+        for (HWND c = GetWindow(window_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            const bool stop = (GetWindowLongPtrW(c, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(c) && IsWindowEnabled(c);
+            if (!stop && c != include) continue;
+            RECT rc{};
+            GetWindowRect(c, &rc);
+            MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&rc), 2);
+            const POINT tl = ToDesign(POINT{rc.left, rc.top}), br = ToDesign(POINT{rc.right, rc.bottom});
+            const ui::TBounds b{tl.x, tl.y, br.x - tl.x, br.y - tl.y};
+            items.push_back({ChildSlot(b), b.Top, b.Left, {nullptr, c}});
+        }
+    std::stable_sort(items.begin(), items.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.slot, a.top, a.left) < std::tie(b.slot, b.top, b.left);
+    });
+    std::vector<TabStopEntry> order;
+    order.reserve(items.size());
+    for (const Keyed& k : items) order.push_back(k.entry);
+    return order;
+}
+
+void WidgetHost::MoveFocus(bool backward, HWND from) {
+    if (!window_) return;
+    EnableKeyboard();
+    ValidateFocus();
+    if (!from) from = GetFocus();
+    // The direct child of the host that holds the focus window (a combo box holds an edit).
+    HWND child = nullptr;
+    for (HWND h = from; h && h != window_; h = GetParent(h))
+        if (GetParent(h) == window_) {
+            child = h;
+            break;
+        }
+    const std::vector<TabStopEntry> order = TabOrder(child);
+    const int n = static_cast<int>(order.size());
+    if (n == 0) return;
+    int current = -1;
+    for (int i = 0; i < n && current < 0; ++i)
+        if (child ? order[static_cast<std::size_t>(i)].child == child
+                  : order[static_cast<std::size_t>(i)].widget && order[static_cast<std::size_t>(i)].widget == focused_)
+            current = i;
+    const int next = current < 0 ? (backward ? n - 1 : 0) : (current + (backward ? n - 1 : 1)) % n;
+    const TabStopEntry target = order[static_cast<std::size_t>(next)];
+    if (!cues_) {
+        cues_ = true;
+        InvalidateFocus(focused_);
+    }
+    if (target.widget) {
+        SetFocusedWidget(target.widget);
+        if (GetFocus() != window_) SetFocus(window_);
+        return;
+    }
+    SetFocusedWidget(nullptr);
+    SetFocus(target.child);
+    // An edit field shows its whole text selected, as a dialog does.
+    if (SendMessageW(target.child, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(target.child, EM_SETSEL, 0, -1);
+}
+
+WidgetHost::KeyResult WidgetHost::OnKeyDown(UINT vk, LPARAM lp) {
+    EnableKeyboard();
+    ValidateFocus();
+    if (vk == VK_TAB) {
+        if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return KeyResult::Ignored;
+        MoveFocus(GetKeyState(VK_SHIFT) < 0);
+        return KeyResult::Handled;
+    }
+    Widget* w = FocusedWidget();
+    const bool repeat = (lp & (1L << 30)) != 0;
+    if (!w || !w->KeyDown(vk, repeat)) return KeyResult::Ignored;
+    cues_ = true;
+    InvalidateFocus(w);  // the control shows its new state (and its focus, if it keeps it)
+    ValidateFocus();     // the event may have hidden it (page change)
+    return KeyResult::ModelChanged;
+}
+
+void WidgetHost::OnSetFocus() {
+    EnableKeyboard();
+    ValidateFocus();
+    InvalidateFocus(focused_);
+}
+
+void WidgetHost::OnKillFocus() { InvalidateFocus(focused_); }
+
+bool WidgetHost::OnActivate(bool active, bool minimized) {
+    EnableKeyboard();
+    if (!active) {
+        HWND f = GetFocus();
+        savedChild_ = f && f != window_ && IsChild(window_, f) ? f : nullptr;
+        return false;
+    }
+    HWND c = std::exchange(savedChild_, nullptr);
+    if (minimized || !c || !IsWindow(c) || !IsChild(window_, c) || !IsWindowVisible(c) || !IsWindowEnabled(c)) return false;
+    SetFocus(c);
+    return true;
+}
+
+void WidgetHost::OnUpdateUiState(WPARAM wp) {
+    if (!(HIWORD(wp) & UISF_HIDEFOCUS)) return;
+    const WORD action = LOWORD(wp);
+    if (action != UIS_SET && action != UIS_CLEAR) return;
+    const bool show = action == UIS_CLEAR;
+    if (show == cues_) return;
+    cues_ = show;
+    InvalidateFocus(focused_);
+}
+
+LRESULT CALLBACK WidgetHost::MessageFilter(int code, WPARAM wp, LPARAM lp) {
+    if (code == MSGF_DIALOGBOX && lp) {
+        const MSG* m = reinterpret_cast<const MSG*>(lp);
+        if (m->message == WM_KEYDOWN && m->wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+            try {
+                const std::vector<WidgetHost*> hosts = ThreadHosts().hosts;  // a focus change may add one
+                for (WidgetHost* h : hosts) {
+                    if (!h->window_ || m->hwnd == h->window_ || !IsChild(h->window_, m->hwnd)) continue;
+                    const LRESULT wants = SendMessageW(m->hwnd, WM_GETDLGCODE, m->wParam, lp);
+                    if (wants & (DLGC_WANTTAB | DLGC_WANTMESSAGE)) break;  // the child uses Tab itself
+                    h->MoveFocus(GetKeyState(VK_SHIFT) < 0, m->hwnd);
+                    return TRUE;  // IsDialogMessage: handled
+                }
+            } catch (...) {
+                // nothing crosses into Windows; IsDialogMessage handles the key its own way
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
 }
 
 }  // namespace quillon::win32

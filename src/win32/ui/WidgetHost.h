@@ -1,6 +1,9 @@
 #pragma once
 // Hosts windowless controls inside one window: double-buffered painting, hit-testing, hot and
-// pressed tracking, mouse capture while a control is pressed, and one tooltip for the hints.
+// pressed tracking, mouse capture while a control is pressed, one tooltip for the hints, and
+// the keyboard focus: Tab and Shift+Tab run through the shown controls that are tab stops and
+// the window's own child windows with WS_TABSTOP in one cycle; the focused control gets the
+// other keys and shows a focus rectangle once the keyboard has been used.
 // The owning window forwards its messages. UI thread only.
 
 #include <windows.h>
@@ -8,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "win32/ui/Painter.h"
 #include "win32/ui/Widget.h"
@@ -54,15 +58,57 @@ public:
     // WM_SETCURSOR over the client area: true when a control set its cursor.
     bool OnSetCursor(POINT client) const;
     void OnCaptureLost();
-    // Forwards tooltip relay; call from WM_NOTIFY when needed (not required for plain hints).
+
+    // ---- keyboard ----
+    // The window's answer to WM_GETDLGCODE: it handles every key itself, so that
+    // IsDialogMessage in the message loop hands Tab, arrows, Enter and Escape to WM_KEYDOWN.
+    static LRESULT DialogCode() { return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS; }
+    enum class KeyResult {
+        Ignored,       // not a key of the controls: let DefWindowProc have it
+        Handled,       // the focus moved; no model changed
+        ModelChanged,  // the focused control ran its event: refresh from the models
+    };
+    // WM_KEYDOWN of the host window (`lp`: its lParam, for the repeat flag). The first call of a
+    // keyboard forwarder also switches on Tab from the child windows (see MoveFocus).
+    KeyResult OnKeyDown(UINT vk, LPARAM lp);
+    // WM_SETFOCUS / WM_KILLFOCUS of the host window: the focus rectangle comes and goes.
+    void OnSetFocus();
+    void OnKillFocus();
+    // WM_ACTIVATE: on deactivation remembers the child window that has the focus; on activation
+    // gives it back and returns true (the window then skips DefWindowProc, which would focus the
+    // window itself). False: let DefWindowProc focus the window (and with it the control).
+    bool OnActivate(bool active, bool minimized);
+    // WM_UPDATEUISTATE: UISF_HIDEFOCUS hides or shows the focus rectangle.
+    void OnUpdateUiState(WPARAM wp);
+    // Moves the focus one stop on (`backward`: Shift+Tab), wrapping at the ends. `from` is the
+    // child window that has the focus (Tab pressed in it), or null for the host window itself.
+    void MoveFocus(bool backward, HWND from = nullptr);
+    // The control with the keyboard focus while the host window has it; null otherwise.
+    Widget* FocusedWidget() const;
+    bool FocusCuesShown() const { return cues_; }
 
     Widget* WidgetAt(POINT client) const;
     void Invalidate() const;
     FontCache& fonts() { return fonts_; }
 
 private:
+    struct TabStopEntry {
+        Widget* widget;  // or
+        HWND child;
+    };
     POINT ToDesign(POINT client) const;
     void UpdateTip(Widget* w, POINT design);
+    bool HasKeyboardFocus() const;
+    void EnableKeyboard();
+    void ValidateFocus();
+    void SetFocusedWidget(Widget* w);
+    void InvalidateFocus(const Widget* w) const;
+    // The tab cycle now: shown tab-stop controls in paint order, child windows placed among
+    // the controls of the drawn panel that holds them. `include` (a child window) is placed
+    // even when it is no tab stop, so that Tab can go on from it.
+    std::vector<TabStopEntry> TabOrder(HWND include) const;
+    int ChildSlot(const ui::TBounds& child) const;
+    static LRESULT CALLBACK MessageFilter(int code, WPARAM wp, LPARAM lp);
 
     HWND window_ = nullptr;
     UINT dpi_ = 96;
@@ -70,6 +116,10 @@ private:
     WidgetList widgets_;
     Widget* hot_ = nullptr;
     Widget* pressed_ = nullptr;
+    Widget* focused_ = nullptr;  // the focus control (drawn only while the window has the focus)
+    bool keyboard_ = false;      // the owner forwards keyboard and focus messages
+    bool cues_ = false;          // focus rectangles are shown (the keyboard has been used)
+    HWND savedChild_ = nullptr;  // child window that had the focus when the window was deactivated
     bool tracking_ = false;
     HWND tooltip_ = nullptr;  // owned: destroyed with the host window
     std::string tipText_;

@@ -277,9 +277,20 @@ void ModeSliderWidget::MoveTo(int x) {
             best = pos;
         }
     }
-    if (best == model_.Position) return;
-    model_.Position = best;
+    SetPosition(best);
+}
+
+void ModeSliderWidget::SetPosition(int position) {
+    if (position == model_.Position) return;
+    model_.Position = position;
     if (onChange_) onChange_();
+}
+
+bool ModeSliderWidget::KeyDown(UINT vk, bool) {
+    const std::optional<double> to = TrackBarKeyTarget(vk, model_.Position, model_.Min, model_.Max, 1, 1);
+    if (!to || static_cast<int>(*to) == model_.Position) return false;
+    SetPosition(static_cast<int>(*to));
+    return true;
 }
 
 void ModeSliderWidget::Paint(Painter& p, const WidgetState& st) {
@@ -306,6 +317,22 @@ void ModeSliderWidget::Paint(Painter& p, const WidgetState& st) {
     p.Text({x - 50, y + 20, 100, 18}, name, FontSpec{12, true}, tick_(model_.Position), DT_CENTER | DT_TOP | DT_SINGLELINE);
 }
 
+std::optional<double> TrackBarKeyTarget(UINT vk, double position, double min, double max, double line, double page) {
+    double to = position;
+    switch (vk) {
+        case VK_LEFT:
+        case VK_UP: to -= line; break;
+        case VK_RIGHT:
+        case VK_DOWN: to += line; break;
+        case VK_PRIOR: to -= page; break;
+        case VK_NEXT: to += page; break;
+        case VK_HOME: to = min; break;
+        case VK_END: to = max; break;
+        default: return std::nullopt;
+    }
+    return std::clamp(to, min, std::max(min, max));
+}
+
 double SnapTrackValue(const ui::TRealTrackBar& bar, double raw) {
     double v = std::clamp(raw, bar.Min, bar.Max);
     if (bar.Step > 0) v = bar.Min + std::round((v - bar.Min) / bar.Step) * bar.Step;
@@ -315,11 +342,26 @@ double SnapTrackValue(const ui::TRealTrackBar& bar, double raw) {
 void RealTrackBarWidget::MoveTo(int x) {
     const ui::TBounds b = Bounds();
     const int left = b.Left + 10, width = std::max(1, b.Width - 80);
-    const double raw = model_.Min + (model_.Max - model_.Min) * (x - left) / width;
+    SetPosition(model_.Min + (model_.Max - model_.Min) * (x - left) / width);
+}
+
+void RealTrackBarWidget::SetPosition(double raw) {
     const double v = SnapTrackValue(model_, raw);
     if (v == model_.Position) return;
     model_.Position = v;
     if (onChanged_) onChanged_(v);
+}
+
+bool RealTrackBarWidget::KeyDown(UINT vk, bool) {
+    const double span = model_.Max - model_.Min;
+    if (span <= 0) return false;
+    const double line = model_.Step > 0 ? model_.Step : span / 100;
+    const double page = line * std::max(1.0, std::round(span / 10 / line));
+    const std::optional<double> to = TrackBarKeyTarget(vk, model_.Position, model_.Min, model_.Max, line, page);
+    if (!to) return false;
+    const double before = model_.Position;
+    SetPosition(*to);
+    return model_.Position != before;
 }
 
 void RealTrackBarWidget::Paint(Painter& p, const WidgetState& st) {
@@ -346,6 +388,18 @@ void RealTrackBarWidget::Paint(Painter& p, const WidgetState& st) {
 void CheckBoxWidget::Click(int, int) {
     model_.Checked = !model_.Checked;
     if (onClick_) onClick_();
+}
+
+bool CheckBoxWidget::KeyDown(UINT vk, bool repeat) {
+    if (vk != VK_SPACE || repeat) return false;
+    Click(0, 0);
+    return true;
+}
+
+ui::TBounds CheckBoxWidget::FocusBounds() const {
+    const ui::TBounds b = Bounds();
+    if (drawCaption) return {b.Left + 21, b.Top, std::max(0, b.Width - 21), b.Height};
+    return {b.Left - 2, b.Top, 20, 20};  // the 16-pixel box sits 2 pixels down
 }
 
 void CheckBoxWidget::Paint(Painter& p, const WidgetState& st) {
@@ -377,6 +431,29 @@ void TabsWidget::Click(int x, int) {
         }
         left += w + 2;
     }
+}
+
+bool TabsWidget::KeyDown(UINT vk, bool) {
+    const int active = model_.ActivePageIndex();
+    int to = active;
+    switch (vk) {
+        case VK_LEFT:
+        case VK_UP: to = active - 1; break;
+        case VK_RIGHT:
+        case VK_DOWN: to = active + 1; break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = model_.PageCount() - 1; break;
+        default: return false;
+    }
+    model_.SetActivePageIndex(to);  // ignores a tab that does not exist
+    return model_.ActivePageIndex() != active;
+}
+
+ui::TBounds TabsWidget::FocusBounds() const {
+    const ui::TBounds b = Bounds();
+    int left = b.Left;
+    for (int i = 0; i < model_.ActivePageIndex(); ++i) left += TabWidth(i) + 2;
+    return {left + 3, b.Top + 3, std::max(0, TabWidth(model_.ActivePageIndex()) - 6), std::max(0, b.Height - 8)};
 }
 
 void TabsWidget::Paint(Painter& p, const WidgetState&) {

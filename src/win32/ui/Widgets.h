@@ -191,9 +191,12 @@ public:
     std::string Hint() const override { return hint_; }
     void MouseDown(int x, int y) override { MoveTo(x); }
     void MouseDrag(int x, int y) override { MoveTo(x); }
+    // Arrows move one stop, Page Up/Down too, Home/End go to the ends.
+    bool KeyDown(UINT vk, bool repeat) override;
 
 private:
     void MoveTo(int x);
+    void SetPosition(int position);
     int TickX(int position) const;
     ui::TTrackBar& model_;
     std::function<std::string(int)> label_;
@@ -213,9 +216,13 @@ public:
     std::string Hint() const override { return model_.Hint; }
     void MouseDown(int x, int y) override { MoveTo(x); }
     void MouseDrag(int x, int y) override { MoveTo(x); }
+    // Arrows move by the step, Page Up/Down by a tenth of the range (whole steps), Home/End go
+    // to the ends.
+    bool KeyDown(UINT vk, bool repeat) override;
 
 private:
     void MoveTo(int x);
+    void SetPosition(double raw);
     ui::TRealTrackBar& model_;
     std::function<void(double)> onChanged_;
     char decimal_;
@@ -223,6 +230,11 @@ private:
 
 // The position a real track bar takes for a raw value: on the step grid from Min, in range.
 double SnapTrackValue(const ui::TRealTrackBar& bar, double raw);
+
+// Where a track bar key moves the position, as a Windows track bar does: Left/Up and Page Up
+// lower it, Right/Down and Page Down raise it, Home/End go to the ends; kept in range. Empty
+// for other keys.
+std::optional<double> TrackBarKeyTarget(UINT vk, double position, double min, double max, double line, double page);
 
 class CheckBoxWidget final : public Widget {
 public:
@@ -234,6 +246,10 @@ public:
     bool ModelVisible() const override { return model_.Visible; }
     bool Interactive() const override { return model_.Enabled; }
     void Click(int, int) override;
+    // Space toggles (Enter belongs to the window, as in a dialog).
+    bool KeyDown(UINT vk, bool repeat) override;
+    // Around the caption, or around the box when a label beside it shows the caption.
+    ui::TBounds FocusBounds() const override;
 
 private:
     ui::TCheckBox& model_;
@@ -247,6 +263,9 @@ public:
     void Paint(Painter& p, const WidgetState& st) override;
     bool Interactive() const override { return true; }
     void Click(int x, int y) override;
+    // The arrows switch to the previous/next tab, Home/End to the first/last one.
+    bool KeyDown(UINT vk, bool repeat) override;
+    ui::TBounds FocusBounds() const override;  // the active tab
 
 private:
     int TabWidth(int index) const;
@@ -266,6 +285,7 @@ public:
     void Paint(Painter& p, const WidgetState& st) override;
     bool ModelVisible() const override { return model_.Visible; }
     bool Interactive() const override { return true; }
+    bool TabStop() const override { return false; }  // mouse only: rows are picked by a click
     void Click(int x, int y) override;
     void DoubleClick(int x, int y) override;
 
@@ -285,6 +305,7 @@ public:
     int minHeight = 40;
     void Paint(Painter& p, const WidgetState& st) override;
     bool Interactive() const override { return true; }
+    bool TabStop() const override { return false; }
     HCURSOR Cursor() const override { return LoadCursorW(nullptr, IDC_SIZENS); }
     void MouseDown(int x, int y) override { grab_ = y - Bounds().Top; }
     void MouseDrag(int x, int y) override;
