@@ -793,6 +793,21 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONUP: host_.OnLButtonUp(pt); Refresh(); return 0;
         case WM_LBUTTONDBLCLK: host_.OnLButtonDblClk(pt); Refresh(); return 0;
         case WM_CAPTURECHANGED: host_.OnCaptureLost(); return 0;
+        // keyboard: the drawn controls take the focus and their keys, Tab runs through them
+        case WM_GETDLGCODE: return win32::WidgetHost::DialogCode();
+        case WM_KEYDOWN:
+            switch (host_.OnKeyDown(static_cast<UINT>(wp), lp)) {
+                case win32::WidgetHost::KeyResult::ModelChanged: Refresh(); return 0;
+                case win32::WidgetHost::KeyResult::Handled: return 0;
+                case win32::WidgetHost::KeyResult::Ignored: break;
+            }
+            break;
+        case WM_SETFOCUS: host_.OnSetFocus(); return 0;
+        case WM_KILLFOCUS: host_.OnKillFocus(); return 0;
+        case WM_ACTIVATE:
+            if (host_.OnActivate(LOWORD(wp) != WA_INACTIVE, HIWORD(wp) != 0)) return 0;
+            break;
+        case WM_UPDATEUISTATE: host_.OnUpdateUiState(wp); break;
         case WM_COMMAND: {
             const WORD id = LOWORD(wp), code = HIWORD(wp);
             win32::ChildControl* c = nullptr;
