@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "ui/dialog/YesNoDlg.h"
 #include "win32/ui/GdiPlus.h"
+#include "win32/ui/YesNoDlgWindow.h"
 #include "win32/ui/html/HtmlLabel.h"
 
 namespace {
@@ -81,7 +83,38 @@ int main() {
         label.Layout();
     });
     Time("one word of 100000 letters: paint", 10, [&](int) { paint(); });
+    Time("100000 characters of short words: set text and lay out", 5, [&](int i) {
+        std::string words;
+        while (words.size() < 100000) words += static_cast<char>('a' + i % 26) + std::string("b ");
+        label.SetText(words);
+        label.Layout();
+    });
     std::printf("scroll bar with 2000 lines: %s\n", (label.SetText(Lines(2000, 0)), label.HasScrollBar()) ? "yes" : "no");
+
+    // The whole dialog: creating the window and its controls, laying the message out and
+    // showing it, up to the start of its message loop and its first paint. (Closing is not
+    // timed: without a window manager Wine waits for the hidden window for up to two seconds.)
+    for (const int lines : {3, 2000}) {
+        const std::string text = Lines(lines, 0);
+        std::vector<double> t;
+        for (int run = 0; run < 5; ++run) {
+            ui::TfmYesNoDlg dlg;
+            dlg.ShowUserMessage("Quillon - Info", text, ui::inInfo, ui::kButtonsOK, false);
+            win32::YesNoDlgWindow host(nullptr);
+            LARGE_INTEGER fr, a, b;
+            QueryPerformanceFrequency(&fr);
+            host.OnShown = [&](HWND hwnd) {
+                RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                QueryPerformanceCounter(&b);
+                PostMessageW(hwnd, WM_CLOSE, 0, 0);
+            };
+            QueryPerformanceCounter(&a);
+            dlg.ShowModal(host);
+            t.push_back(Millis(a, b, fr));
+        }
+        std::sort(t.begin(), t.end());
+        std::printf("message dialog with %d lines: open and paint: median %.3f ms (5 runs)\n", lines, t[2]);
+    }
     DestroyWindow(parent);
     return 0;
 }

@@ -103,12 +103,7 @@ void THtmlLabel::SetScrollable(bool value) {
     if (scrollable_ == value) return;
     scrollable_ = value;
     scrollY_ = 0;
-    if (!value && hwnd_ && HasScrollBar()) {
-        adjustingBar_ = true;
-        ShowScrollBar(hwnd_, SB_VERT, FALSE);
-        adjustingBar_ = false;
-    }
-    Relayout();
+    Relayout();  // the next layout shows or hides the bar
 }
 
 bool THtmlLabel::HasScrollBar() {
