@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "app/MainWindow.cpp"
@@ -60,9 +63,80 @@ unsigned long long ProcessCpu100ns() {
     return v(k) + v(u);
 }
 
+// --profile: wall time spent per window class and message while idle (subclassed procedures).
+struct Cost {
+    int count = 0;
+    double ms = 0;
+};
+std::map<std::string, Cost> g_costs;
+std::map<HWND, WNDPROC> g_original;
+int g_depth = 0;
+
+std::string MessageKey(HWND hwnd, UINT msg, WPARAM wp) {
+    wchar_t cls[64] = {};
+    GetClassNameW(hwnd, cls, 63);
+    char name[160];
+    std::snprintf(name, sizeof name, "%ls ", cls);
+    std::string key = name;
+    switch (msg) {
+        case WM_PAINT: key += "WM_PAINT"; break;
+        case WM_TIMER: std::snprintf(name, sizeof name, "WM_TIMER %llu", static_cast<unsigned long long>(wp)); key += name; break;
+        default: std::snprintf(name, sizeof name, "msg 0x%04X", msg); key += name; break;
+    }
+    return key;
+}
+
+LRESULT CALLBACK ProfiledProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    const WNDPROC original = g_original[hwnd];
+    if (g_depth > 0) return CallWindowProcW(original, hwnd, msg, wp, lp);  // counted by the outer message
+    std::string extra;
+    if (msg == WM_PAINT) {
+        RECT u{};
+        GetUpdateRect(hwnd, &u, FALSE);
+        char area[64];
+        std::snprintf(area, sizeof area, " [%ld,%ld %ldx%ld]", u.left, u.top, u.right - u.left, u.bottom - u.top);
+        extra = area;
+    }
+    LARGE_INTEGER f, a, b;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&a);
+    ++g_depth;
+    const LRESULT r = CallWindowProcW(original, hwnd, msg, wp, lp);
+    --g_depth;
+    QueryPerformanceCounter(&b);
+    Cost& c = g_costs[MessageKey(hwnd, msg, wp) + extra];
+    ++c.count;
+    c.ms += Millis(a, b, f);
+    return r;
+}
+
+void Subclass(HWND hwnd) {
+    if (g_original.count(hwnd)) return;
+    g_original[hwnd] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ProfiledProc)));
+}
+
+void SubclassAll(HWND main) {
+    Subclass(main);
+    EnumChildWindows(main, [](HWND child, LPARAM) -> BOOL { Subclass(child); return TRUE; }, 0);
+    for (HWND w = nullptr; (w = FindWindowExW(HWND_MESSAGE, w, L"QuillonMonitorDelivery", nullptr)) != nullptr;)
+        Subclass(w);
+}
+
+void PrintCosts(double wallMs) {
+    std::vector<std::pair<std::string, Cost>> v(g_costs.begin(), g_costs.end());
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.second.ms > b.second.ms; });
+    double total = 0;
+    for (const auto& [k, c] : v) total += c.ms;
+    std::printf("handled messages: %.1f ms wall in %.0f s\n", total, wallMs / 1000.0);
+    for (const auto& [k, c] : v)
+        if (c.ms >= 0.5) std::printf("  %-50s %5d x  %8.2f ms  (%.3f ms each)\n", k.c_str(), c.count, c.ms, c.ms / c.count);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool profile = argc > 1 && std::strcmp(argv[1], "--profile") == 0;
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     quillon::app::MainWindow window;
@@ -82,6 +156,7 @@ int main() {
 
     // Idle: the program as it runs all day with no optimisation: monitors, timers, repaints.
     const int seconds = 20;
+    if (profile) SubclassAll(hwnd);
     const unsigned long long cpu0 = ProcessCpu100ns(), ui0 = ThreadCpu100ns();
     const DWORD wall0 = GetTickCount();
     Pump(static_cast<DWORD>(seconds) * 1000);
@@ -91,6 +166,7 @@ int main() {
     std::printf("idle over %.0f s: UI thread %.2f %% of one core (%.0f ms); whole process %.2f %% (%.0f ms, with the "
                 "monitor threads' sampling)\n",
                 wallMs / 1000.0, uiMs * 100.0 / wallMs, uiMs, cpuMs * 100.0 / wallMs, cpuMs);
+    if (profile) PrintCosts(wallMs);
     PostMessageW(hwnd, WM_CLOSE, 0, 0);
     Pump(1000);
     return 0;

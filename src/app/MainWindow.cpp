@@ -131,7 +131,10 @@ void MainWindow::CreateLogic() {
         InvalidateDesign(form_->load.gaugeMemoryStatus.Bounds);
     };
     fm_->OnRefreshProcGrid = [this] {
-        if (layout_.cardsVisible) InvalidateDesign(layout_.gridProcesses);
+        // Only the header row: nothing in the grid moves between refreshes.
+        const int rows = m_.gridProcesses.RowCount();
+        if (layout_.cardsVisible && (rows > 1 || gridRowsPainted_ > 1)) InvalidateDesign(layout_.gridProcesses);
+        gridRowsPainted_ = rows;
     };
     fm_->cbOnlyBoostAndProtect.Caption =
         "Nur <b>\"Schützen & Beschleunigen\"</b> berücksichtigen. (<a href=\"protect-liste\">zur Liste...</a>)";
@@ -615,12 +618,25 @@ void MainWindow::Relayout() {
     host_.Invalidate();
 }
 
+std::array<std::string, 3> MainWindow::TickViews() const {
+    const ui::TLabel& next = fm_->lblNextAutoOptimizationTime;
+    const ui::TMetroButton& opt = fm_->amtOptimize;
+    return {std::string(next.Visible ? "1" : "0") + next.Text,
+            std::to_string(fm_->Image1.Visible) + ',' + std::to_string(fm_->Image1.PictureIndex),
+            std::string(opt.Visible ? "1" : "0") + (opt.Enabled ? "1" : "0") + opt.Caption + '\n' + opt.Notes};
+}
+
 void MainWindow::Refresh(bool everything) {
     if (everything) {
         Relayout();  // page changes move child controls in and out
     } else {
-        for (const ui::TBounds& b : {layout_.lblNextAutoOptimizationTime, layout_.progress, layout_.Image1, layout_.amtOptimize})
-            InvalidateDesign(b);
+        // Timer ticks and table refreshes: repaint only the controls they changed.
+        const std::array<std::string, 3> now = TickViews();
+        const std::array<ui::TBounds, 3> where{layout_.lblNextAutoOptimizationTime, layout_.Image1, layout_.amtOptimize};
+        for (std::size_t i = 0; i < now.size(); ++i)
+            if (now[i] != tickViews_[i]) InvalidateDesign(where[i]);
+        tickViews_ = now;
+        if (fm_->piTitleBar.Visible != progressTimerOn_) InvalidateDesign(layout_.progress);
     }
     for (win32::ChildControl* c : std::initializer_list<win32::ChildControl*>{search_.get(), spin_.get(), hotkey_.get(), profiles_.get()})
         if (c) c->Sync();

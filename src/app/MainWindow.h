@@ -112,6 +112,11 @@ private:
     bool firstShow_ = true;
     bool inResize_ = false;
     bool progressTimerOn_ = false;
+    // What the timer-driven controls showed at the last refresh (label, title image, optimise
+    // button) and how many grid rows were painted: unchanged controls are not repainted.
+    std::array<std::string, 3> TickViews() const;
+    std::array<std::string, 3> tickViews_;
+    int gridRowsPainted_ = 0;
     // Heights of the upper list of each column of the lists tab (gridProtectAndBoost,
     // gridSuperBoost), design pixels; moved by their splitters.
     int listHeights_[2] = {180, 180};

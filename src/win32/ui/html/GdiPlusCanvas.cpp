@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include <cmath>
+#include <unordered_map>
 
 #include "util/Utf.h"
 #include "win32/util/UniqueHandle.h"
@@ -46,12 +47,45 @@ std::wstring MappedFace(const std::wstring& face) {
     return GetTextFaceW(dc.get(), LF_FACESIZE, actual) > 0 ? std::wstring(actual) : std::wstring();
 }
 
+// Fonts and text extents outlive one canvas: a label builds a canvas per paint, and creating a
+// GDI+ font (face look-up) or measuring a string costs far more than the drawing itself. One
+// cache per thread (GDI+ objects are not shared between threads); GDI+ stays up until the process
+// ends, so the cache may be destroyed last.
+struct CachedFont {
+    html::THtmlFont font;
+    int dpi = 0;
+    std::unique_ptr<Gdiplus::Font> gdiFont;
+    int height = 0;
+};
+
+struct TextExtent {
+    float width = 0;
+    float height = 0;
+};
+
+struct CanvasCache {
+    std::vector<CachedFont> fonts;
+    std::unordered_map<std::string, TextExtent> extents;  // key: font index, NUL, text
+};
+
+constexpr std::size_t kMaxCachedFonts = 64;
+constexpr std::size_t kMaxCachedExtents = 4096;
+
+CanvasCache& ThreadCache() {
+    thread_local CanvasCache cache;
+    return cache;
+}
+
 }  // namespace
 
 HIMAGELIST SystemSmallImageList() noexcept {
-    SHFILEINFOW info{};
-    return reinterpret_cast<HIMAGELIST>(
-        SHGetFileInfoW(L"C:\\", 0, &info, sizeof(info), SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    // The shell's list lives as long as the process; asking the shell each time is slow.
+    static const HIMAGELIST list = [] {
+        SHFILEINFOW info{};
+        return reinterpret_cast<HIMAGELIST>(
+            SHGetFileInfoW(L"C:\\", 0, &info, sizeof(info), SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    }();
+    return list;
 }
 
 html::TSize TGdiPlusPicture::Size() const {
@@ -71,9 +105,16 @@ TGdiPlusCanvas::TGdiPlusCanvas(Gdiplus::Graphics& graphics, int dpi, THtmlImageS
 
 TGdiPlusCanvas::~TGdiPlusCanvas() = default;
 
-Gdiplus::Font& TGdiPlusCanvas::FontFor(const html::THtmlFont& font) {
-    for (auto& [key, f] : fonts_)
-        if (key == font) return *f;
+int TGdiPlusCanvas::FontIndex(const html::THtmlFont& font) {
+    CanvasCache& cache = ThreadCache();
+    for (std::size_t i = 0; i < cache.fonts.size(); ++i)
+        if (cache.fonts[i].dpi == dpi_ && cache.fonts[i].font == font) return static_cast<int>(i);
+    if (cache.fonts.size() >= kMaxCachedFonts) {
+        // Only a DPI change or odd mark-up gets here; the canvases in use keep no references
+        // across calls, so starting over is safe.
+        cache.fonts.clear();
+        cache.extents.clear();
+    }
     int style = Gdiplus::FontStyleRegular;
     if (font.Bold) style |= Gdiplus::FontStyleBold;
     if (font.Italic) style |= Gdiplus::FontStyleItalic;
@@ -96,36 +137,55 @@ Gdiplus::Font& TGdiPlusCanvas::FontFor(const html::THtmlFont& font) {
     if (!f && generic && generic->GetLastStatus() == Gdiplus::Ok)
         f = std::make_unique<Gdiplus::Font>(generic, pixels, style, Gdiplus::UnitPixel);
     if (!f) f = std::make_unique<Gdiplus::Font>(L"Arial", pixels, style, Gdiplus::UnitPixel);  // invalid, draws nothing
-    fonts_.emplace_back(font, std::move(f));
-    return *fonts_.back().second;
+    const int height = static_cast<int>(std::ceil(f->GetHeight(&g_)));
+    cache.fonts.push_back(CachedFont{font, dpi_, std::move(f), height});
+    return static_cast<int>(cache.fonts.size() - 1);
+}
+
+// The width and height GDI+ measures for `text` (cached per thread, font and DPI).
+static TextExtent Extent(Gdiplus::Graphics& g, const Gdiplus::StringFormat& format, int fontIndex,
+                         std::string_view utf8) {
+    CanvasCache& cache = ThreadCache();
+    std::string key;
+    key.reserve(utf8.size() + 4);
+    key.append(std::to_string(fontIndex));
+    key.push_back('\0');
+    key.append(utf8);
+    if (auto it = cache.extents.find(key); it != cache.extents.end()) return it->second;
+    const std::wstring text = ToWide(utf8);
+    Gdiplus::RectF bounds;
+    g.MeasureString(text.c_str(), static_cast<INT>(text.size()), cache.fonts[static_cast<std::size_t>(fontIndex)].gdiFont.get(),
+                    Gdiplus::PointF(0, 0), &format, &bounds);
+    if (cache.extents.size() >= kMaxCachedExtents) cache.extents.clear();
+    const TextExtent e{bounds.Width, bounds.Height};
+    cache.extents.emplace(std::move(key), e);
+    return e;
 }
 
 html::TSize TGdiPlusCanvas::MeasureText(std::string_view utf8, const html::THtmlFont& font) {
-    Gdiplus::Font& f = FontFor(font);
-    const int height = static_cast<int>(std::ceil(f.GetHeight(&g_)));
+    const int index = FontIndex(font);
+    const int height = ThreadCache().fonts[static_cast<std::size_t>(index)].height;
     if (utf8.empty()) return {0, height};
-    const std::wstring text = ToWide(utf8);
-    Gdiplus::RectF bounds;
-    g_.MeasureString(text.c_str(), static_cast<INT>(text.size()), &f, Gdiplus::PointF(0, 0), format_.get(), &bounds);
-    return {static_cast<int>(std::ceil(bounds.Width)), std::max(height, static_cast<int>(std::ceil(bounds.Height)))};
+    const TextExtent e = Extent(g_, *format_, index, utf8);
+    return {static_cast<int>(std::ceil(e.width)), std::max(height, static_cast<int>(std::ceil(e.height)))};
 }
 
 void TGdiPlusCanvas::DrawText(int x, int y, std::string_view utf8, const html::THtmlFont& font, html::TColorRGB color,
                               bool rightToLeft) {
     if (utf8.empty()) return;
-    Gdiplus::Font& f = FontFor(font);
+    const int index = FontIndex(font);
+    const CachedFont& cf = ThreadCache().fonts[static_cast<std::size_t>(index)];
+    const TextExtent e = Extent(g_, *format_, index, utf8);
     const std::wstring text = ToWide(utf8);
     const Gdiplus::SolidBrush brush(ToColor(color));
-    Gdiplus::RectF bounds;
-    g_.MeasureString(text.c_str(), static_cast<INT>(text.size()), &f, Gdiplus::PointF(0, 0), format_.get(), &bounds);
-    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y), bounds.Width + 1.0f,
-                             std::max(bounds.Height, f.GetHeight(&g_)));
+    const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y), e.width + 1.0f,
+                             std::max(e.height, static_cast<Gdiplus::REAL>(cf.height)));
     if (rightToLeft) {
         std::unique_ptr<Gdiplus::StringFormat> rtl(format_->Clone());
         rtl->SetFormatFlags(format_->GetFormatFlags() | Gdiplus::StringFormatFlagsDirectionRightToLeft);
-        g_.DrawString(text.c_str(), static_cast<INT>(text.size()), &f, box, rtl.get(), &brush);
+        g_.DrawString(text.c_str(), static_cast<INT>(text.size()), cf.gdiFont.get(), box, rtl.get(), &brush);
     } else {
-        g_.DrawString(text.c_str(), static_cast<INT>(text.size()), &f, box, format_.get(), &brush);
+        g_.DrawString(text.c_str(), static_cast<INT>(text.size()), cf.gdiFont.get(), box, format_.get(), &brush);
     }
 }
 
@@ -189,10 +249,14 @@ void TGdiPlusCanvas::DrawImage(std::string_view source, const html::TRect& dest)
     if (index >= 0) list = images_.WindowImages;
     else if ((index = ListIndex(source, "ssys:")) >= 0) list = images_.SystemImages;
     if (list) {
-        unique_hicon icon(ImageList_GetIcon(list, index, ILD_NORMAL));
-        if (!icon) return;
-        HDC dc = g_.GetHDC();  // GDI draws the icon with its mask / alpha
-        DrawIconEx(dc, dest.Left, dest.Top, icon.get(), dest.Width(), dest.Height(), 0, nullptr, DI_NORMAL);
+        int cx = 0, cy = 0;
+        if (index >= ImageList_GetImageCount(list) || !ImageList_GetIconSize(list, &cx, &cy)) return;
+        HDC dc = g_.GetHDC();  // GDI draws the picture with its mask / alpha
+        if (cx == dest.Width() && cy == dest.Height()) {
+            ImageList_Draw(list, index, dc, dest.Left, dest.Top, ILD_NORMAL);  // no icon to build
+        } else if (unique_hicon icon(ImageList_GetIcon(list, index, ILD_NORMAL)); icon) {
+            DrawIconEx(dc, dest.Left, dest.Top, icon.get(), dest.Width(), dest.Height(), 0, nullptr, DI_NORMAL);
+        }
         g_.ReleaseHDC(dc);
         return;
     }

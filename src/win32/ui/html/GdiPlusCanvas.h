@@ -1,7 +1,8 @@
 #pragma once
 // The mark-up canvas on GDI+: ClearType text at the target's DPI, pictures from the window's
 // image list ("idx:N"), the system's small icon list ("ssys:N") or files (other URIs, cached).
-// One canvas per paint or measuring pass, on one thread; it owns the fonts it creates.
+// One canvas per paint or measuring pass, on one thread; fonts and text extents are cached per
+// thread across canvases.
 
 #include <windows.h>
 #include <commctrl.h>
@@ -54,14 +55,14 @@ public:
     void DrawImage(std::string_view source, const html::TRect& dest) override;
 
 private:
-    Gdiplus::Font& FontFor(const html::THtmlFont& font);
+    // Index of the font in this thread's font cache (created on first use).
+    int FontIndex(const html::THtmlFont& font);
     TGdiPlusPicture* FilePicture(std::string_view source);
 
     Gdiplus::Graphics& g_;
     int dpi_;
     THtmlImageSources images_;
     std::unique_ptr<Gdiplus::StringFormat> format_;
-    std::vector<std::pair<html::THtmlFont, std::unique_ptr<Gdiplus::Font>>> fonts_;
 };
 
 }  // namespace quillon::win32
