@@ -109,11 +109,69 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2,
                  w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     Relayout();
+    BindLifecycle();
+    life_.LoadSettingsAtStart();
+    ActivateReceiver();
     SetWindowTextW(hwnd, win32::ToWide(kMainWindowCaption).c_str());
+    // With the switch "hide" the window never flashes up: the deferred work sends it to the tray.
     ShowWindow(hwnd, startHidden ? SW_HIDE : showCommand);
-    if (startHidden) PostMessageW(hwnd, WM_AFTERSHOW, 0, 0);
+    life_.FormShow();
     UpdateWindow(hwnd);
     return true;
+}
+
+// ---- start-up, hand-over and shutdown ----
+
+void MainWindow::BindLifecycle() {
+    static_assert(WM_AFTERSHOW == startup::kWM_AFTERSHOW);
+    startup::TLifecycleSteps& st = life_.steps;
+    // Settings store: bind LoadSettings (open the file, read it with the active profile and the
+    // placement), IsFirstStart, SettingsOpen and SaveSettings (save, flush, free) here.
+    st.SetHourglass = [](bool on) { SetCursor(LoadCursorW(nullptr, on ? IDC_WAIT : IDC_ARROW)); };
+    st.Beep = [] { MessageBeep(MB_OK); };
+    st.PrepareFirstStart = [this] {
+        fm_->PrepareInitialHotkeys();
+        SetWidth(2 * ui::kFormMinWidth);
+    };
+    st.PostAfterShow = [this] { PostMessageW(hwnd_, WM_AFTERSHOW, 0, 0); };
+    st.RegisterHotkey = [this] {
+        if (fm_->cbHotkeyOptimize.Checked) fm_->ApplyHotkey(fm_->edtHKOptimize, fm_->cbHotkeyOptimize, true);
+    };
+    st.HasHideSwitch = [this] { return startHidden_; };
+    st.HideToTray = [this] {
+        startHidden_ = false;
+        form_->tray.HideToTray();
+        Refresh();
+    };
+    st.AutoUpdateOn = [this] { return m_.cbVLRD_AutoCheckUpdate.Checked; };
+    st.Sleep = [](unsigned ms) { ::Sleep(ms); };
+    st.RestoreFromTray = [this] {
+        form_->tray.RestoreFromTray();
+        Refresh();
+    };
+    st.LiftAboveOthers = [this] {
+        SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    };
+    st.SetApplicationCloses = [this] { fm_->flags.FApplicationCloses = true; };
+    st.StopTimers = [this] {
+        for (ui::TTimer* t : {&fm_->tmrDoOptimize, &fm_->tmrAfterOptimization, &fm_->tmrCalculateMemory, &fm_->tmrAnimate})
+            t->SetEnabled(false);
+    };
+    st.FreeMonitors = [this] { StopMonitors(); };
+    st.DeactivateReceiver = [this] {
+        if (Receiver) Receiver->SetActive(false);
+    };
+    st.RestorePriorities = [this] { fm_->RestorePriorities(); };
+    st.SetDoNotShowMessages = [this] { fm_->messages.FDoNotShowMessages = true; };
+}
+
+void MainWindow::ActivateReceiver() {
+    Receiver = std::make_unique<win32::TMailSlot>();
+    (void)Receiver->SetMailBox(startup::kInstanceMailBox);
+    Receiver->OnNewMessage = [this](win32::TMailSlot&, const std::string& computer, const std::string& user,
+                                    const std::string& text) { life_.ReceiverNewMessage(computer, user, text); };
+    Receiver->SetActive(true);  // stays off silently when another process serves the name
 }
 
 void MainWindow::CreateLogic() {
@@ -716,11 +774,7 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
 void MainWindow::OnPaint() { host_.Paint(kCardColor); }
 
 void MainWindow::OnClose() {
-    fm_->flags.FApplicationCloses = true;
-    for (ui::TTimer* t : {&fm_->tmrDoOptimize, &fm_->tmrAfterOptimization, &fm_->tmrCalculateMemory, &fm_->tmrAnimate})
-        t->SetEnabled(false);
-    StopMonitors();
-    fm_->RestorePriorities();
+    life_.FormClose();
     blinker_.reset();  // cancels running blinks before the window goes
     DestroyWindow(hwnd_);
 }
@@ -865,13 +919,10 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             fm_->WMHotKey(static_cast<int>(wp));
             Refresh();
             return 0;
-        case WM_AFTERSHOW:
-            if (startHidden_) {
-                startHidden_ = false;
-                form_->tray.HideToTray();
-                Refresh();
-            }
-            return 0;
+        case WM_AFTERSHOW: life_.WMAfterShow(); return 0;
+        case WM_QUERYENDSESSION:
+            life_.WMQueryEndSession();
+            break;  // answered as by default: the session may end
         case WM_CLOSE: OnClose(); return 0;
         case WM_DESTROY:
             ticker_.reset();  // stops its timer before the logic goes

@@ -14,11 +14,14 @@
 #include "AppModels.h"
 #include "mainwindow/TfmVidazoZ.h"
 #include "platform/WindowShell.h"
+#include "startup/AppLifecycle.h"
 #include "ui/window/MainFormUi.h"
 #include "ui/window/MainLayout.h"
 #include "win32/engine/PerfMonitor.h"
 #include "win32/engine/ProcListMonitor.h"
 #include "win32/engine/SysMonitor.h"
+#include "win32/ipc/InstanceMutex.h"
+#include "win32/ipc/MailSlot.h"
 #include "win32/platform/Win32Locale.h"
 #include "win32/platform/Win32ProcessOps.h"
 #include "win32/scheduler/Win32HotkeyRegistrar.h"
@@ -46,6 +49,9 @@ public:
     MainWindow() = default;
     ~MainWindow() override;
 
+    // The single-instance rule, before the window exists: false when another instance runs (it
+    // has been told to come to the front; this start shows nothing and ends).
+    bool InitInstance() { return life_.ClaimInstance(); }
     // `startHidden`: the start switch "hide" (the window goes to the tray once shown).
     bool Create(int showCommand, bool startHidden);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
@@ -77,6 +83,8 @@ private:
     void CreateLogic();
     void StartMonitors();
     void StopMonitors();
+    void BindLifecycle();    // the steps of start-up, hand-over and shutdown
+    void ActivateReceiver();  // the mailbox a second start hands over through
     void Relayout();
     // Models -> controls after a handler. `everything`: after user input (any model may have
     // changed); otherwise after a timer or monitor event, which change only the countdown, the
@@ -92,6 +100,9 @@ private:
     void OnClose();
     HFONT ChildFont();
 
+    // The life of the program; holds the single-instance mutex until the final save.
+    win32::TInstanceMutex instanceMutex_;
+    startup::TAppLifecycle life_{instanceMutex_, &win32::SendWithTemporaryMailSlot};
     // Platform services of the window logic (they outlive it: declared first).
     win32::Win32Locale locale_;
     win32::Win32ProcessOps processOps_;
@@ -147,6 +158,9 @@ private:
     std::unique_ptr<win32::TProcListMonitor> plm_;
     std::unique_ptr<win32::TSysMonitor> sysMon_;
     std::unique_ptr<win32::TPerfMonitor> perfMon_;
+    // The mailbox receiver "REDAROD"; declared last so that it stops before anything its event
+    // uses goes.
+    std::unique_ptr<win32::TMailSlot> Receiver;
 };
 
 }  // namespace quillon::app
