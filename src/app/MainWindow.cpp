@@ -8,6 +8,7 @@
 #include "resource.h"
 #include "ui/HtmlText.h"
 #include "ui/ticker/TickerResult.h"
+#include "win32/platform/VersionInfo.h"
 #include "win32/platform/Win32Locale.h"
 #include "win32/ui/Dpi.h"
 #include "win32/ui/DrawnIcons.h"
@@ -78,7 +79,10 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     timers_ = std::make_unique<win32::TimerBinding>(hwnd);
     for (ui::TTimer* t : {&fm_->tmrDoOptimize, &fm_->tmrCalculateMemory, &fm_->tmrAfterOptimization, &fm_->tmrAnimate})
         timers_->Bind(*t);
-    form_->tray.BalloonTitle = "Velmora Quillon Pro";  // product name of the version resource
+    // Version label and balloon title from the program's version resource (design values without one).
+    const win32::TVersionInfo version = win32::OwnVersionInfo();
+    if (!version.FileVersion.empty()) m_.lblVLRD_Version.Text = "Version: " + version.FileVersion;
+    form_->tray.BalloonTitle = version.ProductName.empty() ? std::string(kMainWindowCaption) : version.ProductName;
     form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
     m_.cbProfiles.OnChange = [this] { Refresh(); };
 

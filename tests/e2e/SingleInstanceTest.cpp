@@ -156,5 +156,18 @@ TEST(SingleInstance, AStartAfterTheFirstClosedRunsAsANewFirstInstance) {
     EXPECT_NE(next.window, nullptr) << "the mutex went with the final save";
 }
 
+TEST(SingleInstance, SessionEndLetsTheSessionEndAndGivesUpTheInstance) {
+    FirstInstance first;
+    ASSERT_NE(first.window, nullptr);
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(first.window, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer))
+        << "no dialog may block the end of the session";
+    EXPECT_EQ(answer, TRUE) << "the session may end";
+    // The final save has released the mutex: a start now runs as a first instance of its own.
+    FirstInstance next;
+    EXPECT_NE(next.window, nullptr);
+    EXPECT_TRUE(IsWindow(first.window)) << "the first keeps running until it is closed";
+}
+
 }  // namespace
 }  // namespace quillon::e2e
