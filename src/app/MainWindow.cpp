@@ -113,6 +113,8 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2,
                  w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     Relayout();
+    // Settings, placement and first-start set-up: the window has its size and the models exist;
+    // no monitor event is delivered before the message loop runs.
     BindLifecycle();
     life_.LoadSettingsAtStart();
     ActivateReceiver();
