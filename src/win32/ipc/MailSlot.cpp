@@ -139,15 +139,22 @@ private:
     // Reads every waiting message through the UI thread; false when asked to stop.
     bool Drain() {
         const HANDLE waits[2] = {stop_.get(), read_.get()};
+        DWORD lastNext = MAILSLOT_NO_MESSAGE, lastCount = 0;
+        bool lastFailed = false;
         for (int reads = 0; reads < kMaxReadsPerRound; ++reads) {
-            DWORD next = 0, count = 0;
-            if (!GetMailslotInfo(slot_, nullptr, &next, &count, nullptr)) count = 0;
+            DWORD next = MAILSLOT_NO_MESSAGE, count = 0;
+            if (!GetMailslotInfo(slot_, nullptr, &next, &count, nullptr)) break;
             MailSlot.messageSize_.store(next);
             MailSlot.messageCount_.store(count);
-            if (count == 0) break;
+            // An empty message at the head can show as a count of 0 with a next size of 0 (Wine):
+            // it is read (and dropped) all the same, or it would hold up every message behind it.
+            if (count == 0 && next == MAILSLOT_NO_MESSAGE) break;
+            if (lastFailed && next == lastNext && count == lastCount) break;  // the read took nothing: next round
             if (!PostMessageW(window_, kReadMessage, generation_, 0)) break;
             if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return false;
-            if (!consumed_.load()) break;  // try again next round
+            lastFailed = !consumed_.load();
+            lastNext = next;
+            lastCount = count;
         }
         return !Stopped(0);
     }
