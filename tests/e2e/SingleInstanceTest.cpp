@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "E2eSupport.h"
 
 namespace quillon::e2e {
@@ -115,7 +117,10 @@ TEST(SingleInstance, SecondStartBringsTheFirstOutOfTheTrayAndEnds) {
     // within about a second (the receiver polls once a second, then waits 200 ms)
     const ULONGLONG handedOver = GetTickCount64();
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(first.window) != FALSE; }, 5000)) << "out of the tray";
-    EXPECT_LE(GetTickCount64() - handedOver, 2500u);
+    const ULONGLONG handOverMs = GetTickCount64() - handedOver;
+    EXPECT_LE(handOverMs, 2500u);
+    std::printf("second start ended after %llu ms; the first was out of the tray %llu ms later\n",
+                static_cast<unsigned long long>(second.millis), static_cast<unsigned long long>(handOverMs));
     EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == first.window; }, 2000)) << "and in front";
     EXPECT_FALSE(GetWindowLongPtrW(first.window, GWL_EXSTYLE) & WS_EX_TOPMOST) << "not kept top-most";
 }
