@@ -49,8 +49,7 @@ std::wstring MappedFace(const std::wstring& face) {
 
 // Fonts and text extents outlive one canvas: a label builds a canvas per paint, and creating a
 // GDI+ font (face look-up) or measuring a string costs far more than the drawing itself. One
-// cache per thread (GDI+ objects are not shared between threads); GDI+ stays up until the process
-// ends, so the cache may be destroyed last.
+// cache per thread (GDI+ objects are not shared between threads).
 struct CachedFont {
     html::THtmlFont font;
     int dpi = 0;
@@ -72,8 +71,11 @@ constexpr std::size_t kMaxCachedFonts = 64;
 constexpr std::size_t kMaxCachedExtents = 4096;
 
 CanvasCache& ThreadCache() {
-    thread_local CanvasCache cache;
-    return cache;
+    // Deliberately never destroyed: a thread-exit destructor would delete GDI+ objects while the
+    // process is ending (under the loader lock, with GDI+ going down), which hangs the exit. The
+    // cache is bounded and only threads that draw mark-up have one.
+    thread_local CanvasCache* cache = new CanvasCache;
+    return *cache;
 }
 
 }  // namespace
