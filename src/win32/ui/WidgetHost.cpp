@@ -27,10 +27,9 @@ struct KeyboardHosts {
     unique_hhook hook;
 };
 
-KeyboardHosts& ThreadHosts() {
-    thread_local KeyboardHosts hosts;
-    return hosts;
-}
+// Created with the first keyboard host of the thread and deleted with the last one, so nothing
+// of it is left for thread or process exit.
+thread_local KeyboardHosts* threadHosts = nullptr;
 
 bool Holds(const ui::TBounds& outer, const ui::TBounds& inner) {
     return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right() <= outer.Right() &&
@@ -72,10 +71,13 @@ void DrawFocusRing(HDC dc, const RECT& rc, int s) {
 }  // namespace
 
 WidgetHost::~WidgetHost() {
-    if (keyboard_) {
-        KeyboardHosts& k = ThreadHosts();
-        k.hosts.erase(std::remove(k.hosts.begin(), k.hosts.end(), this), k.hosts.end());
-        if (k.hosts.empty()) k.hook.reset();
+    if (keyboard_ && threadHosts) {
+        std::vector<WidgetHost*>& hosts = threadHosts->hosts;
+        hosts.erase(std::remove(hosts.begin(), hosts.end(), this), hosts.end());
+        if (hosts.empty()) {
+            delete threadHosts;  // removes the hook
+            threadHosts = nullptr;
+        }
     }
     if (tooltip_ && IsWindow(tooltip_)) DestroyWindow(tooltip_);
 }
@@ -267,7 +269,8 @@ Widget* WidgetHost::FocusedWidget() const {
 void WidgetHost::EnableKeyboard() {
     if (keyboard_) return;
     keyboard_ = true;
-    KeyboardHosts& k = ThreadHosts();
+    if (!threadHosts) threadHosts = new KeyboardHosts;
+    KeyboardHosts& k = *threadHosts;
     k.hosts.push_back(this);
     if (!k.hook) k.hook.reset(SetWindowsHookExW(WH_MSGFILTER, &WidgetHost::MessageFilter, nullptr, GetCurrentThreadId()));
 }
@@ -446,7 +449,8 @@ LRESULT CALLBACK WidgetHost::MessageFilter(int code, WPARAM wp, LPARAM lp) {
         const MSG* m = reinterpret_cast<const MSG*>(lp);
         if (m->message == WM_KEYDOWN && m->wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
             try {
-                const std::vector<WidgetHost*> hosts = ThreadHosts().hosts;  // a focus change may add one
+                if (!threadHosts) return CallNextHookEx(nullptr, code, wp, lp);
+                const std::vector<WidgetHost*> hosts = threadHosts->hosts;  // a focus change may add one
                 for (WidgetHost* h : hosts) {
                     if (!h->window_ || m->hwnd == h->window_ || !IsChild(h->window_, m->hwnd)) continue;
                     const LRESULT wants = SendMessageW(m->hwnd, WM_GETDLGCODE, m->wParam, lp);

@@ -105,6 +105,7 @@ TEST(WidgetFocus, TabRunsThroughShownEnabledStopsAndChildWindowsAndWraps) {
                             [](int) { return ui::TColor{0x15498F}; }, std::string(), [] {});
     w.Add<GlowButtonWidget>("G", {250, 110, 60, 24}, {}, g, Glyph::Text, kPanelButtonColors, [] {});
     w.Add<GlowButtonWidget>("H", {10, 250, 60, 24}, {}, h, Glyph::Text, kPanelButtonColors, [] {});
+    w.Child("row", {190, 10, 60, 22}, WS_TABSTOP | WS_VISIBLE);      // on A's line, left of D
     w.Child("edit", {10, 170, 100, 24}, WS_TABSTOP | WS_VISIBLE);    // below F and G, above H
     w.Child("hidden edit", {10, 200, 100, 24}, WS_TABSTOP);          // not shown
     w.Child("no stop", {300, 20, 100, 24}, WS_VISIBLE);              // not a tab stop
@@ -112,12 +113,12 @@ TEST(WidgetFocus, TabRunsThroughShownEnabledStopsAndChildWindowsAndWraps) {
     EXPECT_EQ(w.Current(), "-");
     // From the edit field Tab comes back to the drawn controls: IsDialogMessage alone would only
     // know the child windows.
-    EXPECT_EQ(w.Walk(6, false), "A F G edit H A");
-    EXPECT_EQ(w.Walk(6, true), "H edit G F A H");
+    EXPECT_EQ(w.Walk(7, false), "A row F G edit H A");
+    EXPECT_EQ(w.Walk(7, true), "H edit G F row A H");
 
     // The page with D shows: D joins the cycle at its place.
     page = 1;
-    EXPECT_EQ(w.Walk(3, false), "A D F");
+    EXPECT_EQ(w.Walk(4, false), "A row D F");
     w.Walk(1, true);  // back to D
     ASSERT_EQ(w.Current(), "D");
     // D's page goes: D loses the focus for good (not back when the page returns), and Tab
