@@ -8,6 +8,7 @@ cd "$ROOT"
 
 scripts/build.sh || { echo "build failed"; exit 1; }
 B="${QUILLON_BUILD_ROOT:-build}"
+case "$B" in /*) ;; *) B="$ROOT/$B" ;; esac  # relative roots are relative to the work tree
 
 source scripts/wine-env.sh
 trap wine_env_stop EXIT
@@ -15,7 +16,7 @@ trap wine_env_stop EXIT
 passed=0
 failed=0
 status=0
-LOGDIR="$ROOT/$B/test-logs"
+LOGDIR="$B/test-logs"
 mkdir -p "$LOGDIR"
 
 # Runs one gtest binary, adds its counts to the totals.

@@ -2,7 +2,9 @@
 # Everything started here is ended by wine_env_stop (call it from a trap).
 
 ROOT="${ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
-export WINEPREFIX="${QUILLON_WINEPREFIX:-$ROOT/${QUILLON_BUILD_ROOT:-build}/wineprefix}"
+_quillon_root="${QUILLON_BUILD_ROOT:-build}"
+case "$_quillon_root" in /*) ;; *) _quillon_root="$ROOT/$_quillon_root" ;; esac  # absolute roots stay as they are
+export WINEPREFIX="${QUILLON_WINEPREFIX:-$_quillon_root/wineprefix}"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
