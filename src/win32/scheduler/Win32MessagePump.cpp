@@ -11,6 +11,9 @@ void Win32MessagePump::ProcessMessages() {
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             return;
         }
+        // As the main loop's IsDialogMessage does: the message filter moves the focus on Tab
+        // from a child window back to the drawn controls.
+        if (::CallMsgFilterW(&msg, MSGF_DIALOGBOX)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
