@@ -490,6 +490,7 @@ win32::HtmlLabelBinding& MainWindow::AddHtml(const ui::TLabel& model, std::funct
     html_.push_back(HtmlSlot{std::make_unique<win32::HtmlLabelBinding>(hwnd_, id, model, font, std::move(color), background, vcenter),
                              std::move(bounds), std::move(visible)});
     html_.back().binding->label().SetImages(images_.get(), static_cast<int>(dpi_));
+    html_.back().binding->label().SetLinkKeys(true);  // its links are reached by Tab
     return *html_.back().binding;
 }
 

@@ -112,11 +112,54 @@ bool THtmlLabel::HasScrollBar() {
     return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VSCROLL) != 0;
 }
 
+void THtmlLabel::SetLinkKeys(bool value) {
+    linkKeys_ = value;
+    UpdateLinkFocus();
+}
+
+// Tab stop exactly while there is a link; the focused link stays within the links there are.
+void THtmlLabel::UpdateLinkFocus() {
+    if (!hwnd_ || !linkKeys_) return;
+    EnsureLayout();
+    const int count = layout_.Links.Count();
+    if (focusLink_ >= count) focusLink_ = count > 0 ? 0 : -1;
+    if (focusLink_ < 0 && count > 0) focusLink_ = 0;
+    const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    const LONG_PTR wanted = count > 0 ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+    if (wanted != style) SetWindowLongPtrW(hwnd_, GWL_STYLE, wanted);
+}
+
+bool THtmlLabel::OnLinkKey(WPARAM key) {
+    if (!linkKeys_ || focusLink_ < 0) return false;
+    const int count = layout_.Links.Count();
+    switch (key) {
+        case VK_LEFT:
+        case VK_UP:
+            if (focusLink_ > 0) --focusLink_;
+            break;
+        case VK_RIGHT:
+        case VK_DOWN:
+            if (focusLink_ + 1 < count) ++focusLink_;
+            break;
+        case VK_RETURN:
+        case VK_SPACE:
+            if (OnAnchorClick) {
+                const std::string href = layout_.Links[focusLink_].Link;  // the handler may change the text
+                OnAnchorClick(href);
+            }
+            return true;
+        default: return false;
+    }
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    return true;
+}
+
 void THtmlLabel::Relayout() {
     layoutValid_ = false;
     if (!hwnd_) return;
     if (autoSize_) ApplyAutoSize();
     UpdateBlinkTimer();
+    UpdateLinkFocus();
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -328,6 +371,15 @@ void THtmlLabel::PaintTo(HDC dc, int width, int height) {
         RECT all{0, 0, width, height};
         DrawFocusRect(dc, &all);
     }
+    // The focused link, once the keyboard was used (the window's UI state hides it otherwise).
+    if (linkKeys_ && hwnd_ && GetFocus() == hwnd_ && focusLink_ >= 0 && focusLink_ < layout_.Links.Count() &&
+        (SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0) {
+        g.Flush();
+        for (const html::TRect& r : layout_.Links[focusLink_].Region) {
+            RECT rc{r.Left + origin.x - 1, r.Top + origin.y, r.Right + origin.x + 1, r.Bottom + origin.y};
+            DrawFocusRect(dc, &rc);
+        }
+    }
 }
 
 void THtmlLabel::OnPaint() {
@@ -449,13 +501,26 @@ LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (!scrollable_) break;  // DefWindowProc hands the wheel on to the parent
         OnWheel(GET_WHEEL_DELTA_WPARAM(wp));
         return 0;
+    case WM_GETDLGCODE:
+        if (linkKeys_ && focusLink_ >= 0) {
+            // Arrows, Enter and Space act on the links; Tab stays with the dialog navigation.
+            const MSG* m = reinterpret_cast<const MSG*>(lp);
+            const bool enter = m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN;
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | (enter ? DLGC_WANTMESSAGE : 0);
+        }
+        break;
     case WM_KEYDOWN:
     case WM_CHAR:
     case WM_SYSCHAR:
+        if (msg == WM_KEYDOWN && OnLinkKey(wp)) return 0;
+        if (msg == WM_CHAR && linkKeys_ && focusLink_ >= 0 && (wp == L' ' || wp == L'\r')) return 0;
         if (!scrollable_) break;
         if (msg == WM_KEYDOWN && OnScrollKey(wp)) return 0;
         // The parent's keys (buttons, mnemonics, Tab) keep working while the label has the focus.
         if (HWND parent = GetParent(hwnd_)) return SendMessageW(parent, msg, wp, lp);
+        break;
+    case WM_UPDATEUISTATE:
+        InvalidateRect(hwnd_, nullptr, FALSE);  // the focus frame may show or hide
         break;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

@@ -44,6 +44,10 @@ public:
     // for `designDpi` (its pictures are scaled to the window's DPI).
     void SetImages(HIMAGELIST images, int designDpi = 96);
     void SetShowHints(bool value) noexcept { showHints_ = value; }
+    // Keyboard use of the links: while the text has a link the label is a tab stop; the arrows
+    // move between its links, Enter or Space clicks the focused one (dotted frame round it).
+    void SetLinkKeys(bool value);
+    int FocusLink() const noexcept { return focusLink_; }
     // Scrolls vertically (scroll bar, mouse wheel, and Up/Down/PageUp/PageDown/Home/End while it
     // has the focus) when the text is taller than the client area; the text then wraps to the
     // width beside the bar, and a click gives the label the focus. Other keys and characters go
@@ -108,6 +112,10 @@ private:
     bool blinkTimer_ = false;
     bool trackingMouse_ = false;
     int hoverLink_ = -1;
+    bool linkKeys_ = false;
+    int focusLink_ = -1;  // the link the keys act on while the label has the focus
+    void UpdateLinkFocus();
+    bool OnLinkKey(WPARAM key);
     int pressedLink_ = -1;
     std::string hint_;
     HIMAGELIST images_ = nullptr;     // not owned
