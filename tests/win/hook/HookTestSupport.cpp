@@ -21,11 +21,11 @@ Hooklet::~Hooklet() {
     if (module) FreeLibrary(module);
 }
 
-Receiver::Receiver()
-    : window_([this](UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+Receiver::Receiver(LRESULT reply)
+    : window_([this, reply](UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
           if (msg < WM_USER) return false;
           events.push_back({msg, wp, lp});
-          result = 0;
+          result = reply;
           return true;
       }) {}
 
@@ -35,7 +35,11 @@ const HookEvent* Receiver::Find(UINT msg) const {
     return nullptr;
 }
 
-Target::Target() {
+Target::Target()
+    : window_([this](UINT msg, WPARAM, LPARAM, LRESULT&) {
+          if (msg == WM_LBUTTONDOWN) ++leftDowns;
+          return false;
+      }) {
     SetWindowPos(window_.hwnd(), HWND_TOPMOST, 100, 100, 300, 200, SWP_SHOWWINDOW);
     SetForegroundWindow(window_.hwnd());
     uitest::PumpFor(100);

@@ -37,7 +37,8 @@ struct HookEvent {
 // A hidden window that records every message numbered WM_USER or above.
 class Receiver {
 public:
-    Receiver();
+    // `reply`: what the window answers to a hook message (counts for filtering receivers).
+    explicit Receiver(LRESULT reply = 0);
     HWND hwnd() const { return window_.hwnd(); }
     std::vector<HookEvent> events;
     // The first recorded event with this message number, or null.
@@ -53,6 +54,7 @@ public:
     Target();
     HWND hwnd() const { return window_.hwnd(); }
     POINT Centre() const;
+    int leftDowns = 0;  // WM_LBUTTONDOWN messages that reached the window
 
 private:
     uitest::TestWindow window_;

@@ -138,6 +138,29 @@ TEST(Hooklet, DeadReceiverIsDroppedAndTheOthersStillGetEvents) {
     EXPECT_EQ(lib.Detach(htMouse, alive.hwnd()), 0);
 }
 
+// A filtering receiver is sent the event and its non-zero answer makes the hook swallow it;
+// posting receivers still get it.
+TEST(Hooklet, FilteringReceiverCanBlockAnEvent) {
+    Hooklet lib;
+    ASSERT_TRUE(lib.Loaded());
+    Target target;
+    Receiver filter(1), poster;
+    ASSERT_EQ(lib.Attach(htMouse, filter.hwnd(), TRUE), 0);
+    ASSERT_EQ(lib.Attach(htMouse, poster.hwnd(), FALSE), 0);
+
+    MoveMouseTo(POINT{target.Centre().x + 40, target.Centre().y - 30});
+    MouseButtons(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(PumpUntil([&] { return filter.Find(kLeftDown) && poster.Find(kLeftDown); }, 5000));
+    uitest::PumpFor(100);
+    EXPECT_EQ(target.leftDowns, 0);
+    EXPECT_EQ(lib.Detach(htMouse, filter.hwnd()), 0);
+
+    // Without the filter the click reaches the window again.
+    MouseButtons(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(PumpUntil([&] { return target.leftDowns == 1; }, 5000));
+    EXPECT_EQ(lib.Detach(htMouse, poster.hwnd()), 0);
+}
+
 // A second process attaches a window of this process, so both share one table: the window
 // is then a double receiver here, gets the events, and leaves the table (with the hook) when
 // that process ends without detaching.
