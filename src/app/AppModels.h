@@ -1,14 +1,14 @@
 #pragma once
 // Control models the window shows that the window logic does not own yet: settings-page
-// options of later parts, the title bar's profile controls, the process grid and the search box
-// and status bar of the home page. Defaults are the design values. UI thread only.
+// options of later parts and the title bar's profile controls (the process grid, its search box
+// and the status bar belong to the window logic: TfmVidazoZ::procGrid). Defaults are the
+// design values. UI thread only.
 
 #include <string>
 
 #include "ui/ComboBox.h"
 #include "ui/Controls.h"
 #include "ui/GlowButton.h"
-#include "ui/StringGrid.h"
 
 namespace quillon::app {
 
@@ -29,21 +29,6 @@ struct AppModels {
     ui::TGlowButton w7btnSaveProfile{"w7btnSaveProfile", "", "Profil speichern"};
     ui::TGlowButton w7btnDeleteProfile{"w7btnDeleteProfile", "", "Profil löschen"};
     ui::TGlowButton w7btnResetProfile{"w7btnResetProfile", "", "Profil zurücksetzen"};
-
-    // home page
-    ui::TStringGrid gridProcesses{"gridProcesses", 7, 1};
-    std::string edtSearch;
-    std::string statusInfo = "<b>Info:</b>";
-    std::string statusPath;
-
-    AppModels() {
-        const char* headers[] = {"#", "", "Name", "Urspr. belegt", "Akt. belegt", "Info", ""};
-        const int widths[] = {44, 32, 99, 64, 64, 120, 64};
-        for (int c = 0; c < 7; ++c) {
-            gridProcesses.SetCell(c, 0, headers[c]);
-            gridProcesses.SetColWidth(c, widths[c]);
-        }
-    }
 };
 
 }  // namespace quillon::app

@@ -13,6 +13,7 @@
 #include "win32/ui/Dpi.h"
 #include "win32/ui/DrawnIcons.h"
 #include "win32/ui/Widgets.h"
+#include "win32/ui/html/GdiPlusCanvas.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::app {
@@ -22,7 +23,7 @@ namespace {
 constexpr int kResizeBorder = 6;  // pixels at 96 DPI
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT_PTR kTrayAnimationTimer = 2;
-constexpr int kIdSearch = 1001, kIdSpin = 1002, kIdHotkey = 1004, kIdProfiles = 1005;
+constexpr int kIdSearch = 1001, kIdSpin = 1002, kIdHotkey = 1004, kIdProfiles = 1005, kIdGrid = 1006;
 
 constexpr ui::TColor kTitleColor = 0x15498F;
 constexpr ui::TColor kPanelColor = 0xF5F8FD;
@@ -195,10 +196,15 @@ void MainWindow::CreateLogic() {
         InvalidateDesign(form_->load.gaugeMemoryStatus.Bounds);
     };
     fm_->OnRefreshProcGrid = [this] {
-        // Only the header row: nothing in the grid moves between refreshes.
-        const int rows = m_.gridProcesses.RowCount();
-        if (layout_.cardsVisible && (rows > 1 || gridRowsPainted_ > 1)) InvalidateDesign(layout_.gridProcesses);
-        gridRowsPainted_ = rows;
+        // The grid repaints the rows that changed; the status bar follows the current row.
+        if (grid_) grid_->ModelChanged();
+        if (layout_.cardsVisible) InvalidateDesign(layout_.StatusBar);
+    };
+    explorer_ = std::make_unique<win32::Win32ExplorerShell>(hwnd_);
+    fm_->procGrid.SetExplorer(explorer_.get());
+    fm_->procGrid.HeaderColors = [this] {
+        const ui::TLookState& look = form_->look;
+        return ui::TGridHeaderColors{look.FColStandardHeaderRow, look.FColOriginalHeaderRow, look.FColAktHeaderRow};
     };
     fm_->cbOnlyBoostAndProtect.Caption =
         "Nur <b>\"Schützen & Beschleunigen\"</b> berücksichtigen. (<a href=\"protect-liste\">zur Liste...</a>)";
@@ -343,30 +349,17 @@ void MainWindow::BuildCards() {
     host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.Shape9; return ui::TBounds{s.Left + 6, s.Top, 22, s.Height}; },
                            home, [] { return std::string("\xE2\x8C\x95"); }, FontSpec{14, true}, Fixed(0x87ADD8),
                            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    auto& grid = host_.Make<GridWidget>(L(&ui::TMainLayout::gridProcesses), home, m_.gridProcesses, std::vector<int>{6});
-    grid.stretchCol = 5;
-    grid.rowHeight = 32;
-    grid.cellColor = [this](int col, int row) -> ui::TColor {
-        if (row == 0) {
-            if (col <= 1) return 0xFFFFFF;
-            if (col == 3) return form_->look.FColOriginalHeaderRow;
-            if (col == 4) return form_->look.FColAktHeaderRow;
-            return form_->look.FColStandardHeaderRow;
-        }
-        if (col == 3) return form_->look.FColOriginalHeaderRow;
-        if (col == 4) return form_->look.FColAktHeaderRow;
-        return 0xFFFFFF;
-    };
     AddHtml(form_->hlblProtectAndIgnore, L(&ui::TMainLayout::hlblProtectAndIgnore), home, 10, false, Fixed(kInk),
             0xFFFFFF, true);
     // status bar: "Info:" and the selected path
     host_.Make<FillWidget>(L(&ui::TMainLayout::StatusBar), cards, Fixed(0xEAF1FA), [] { return std::optional<ui::TColor>(0xB6D0EE); });
     host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 8, s.Top, 60, s.Height}; },
-                           cards, [this] { return HTMLToPlainText(m_.statusInfo); }, FontSpec{12, true}, Fixed(kInk),
+                           cards, [this] { return HTMLToPlainText(fm_->procGrid.StatusBar.Panels[0]); }, FontSpec{12, true}, Fixed(kInk),
                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 70, s.Top, s.Width - 78, s.Height}; },
-                           cards, [this] { return m_.statusPath; }, FontSpec{12}, Fixed(0x404040),
+    auto& path = host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 70, s.Top, s.Width - 78, s.Height}; },
+                           cards, [this] { return fm_->procGrid.StatusBar.Panels[1]; }, FontSpec{12}, Fixed(0x404040),
                            DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_NOPREFIX);
+    path.onDoubleClick = [this] { fm_->procGrid.StatusBarPanelDblClick(1); };
 
     // virus card
     host_.Make<FillWidget>(L(&ui::TMainLayout::virusHeader), virus, Fixed(0xD7EBFF));
@@ -495,7 +488,14 @@ win32::HtmlLabelBinding& MainWindow::AddHtml(const ui::TLabel& model, std::funct
 }
 
 void MainWindow::CreateChildControls() {
-    search_ = std::make_unique<win32::EditBinding>(hwnd_, kIdSearch, m_.edtSearch, L"Anwendung suchen...", [] {});
+    ui::TSearchEdit& search = fm_->procGrid.edtSearch;
+    search_ = std::make_unique<win32::EditBinding>(hwnd_, kIdSearch, search.Text, win32::ToWide(search.TextHint), [this] {
+        fm_->procGrid.edtSearchChange();
+        const ui::TColor c = fm_->procGrid.edtSearch.FontColor;
+        search_->textColor = RGB(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c));
+        InvalidateRect(search_->hwnd(), nullptr, FALSE);
+        OnGridEvent();
+    });
     spin_ = std::make_unique<win32::SpinEditBinding>(hwnd_, kIdSpin, fm_->sedtOptimizeTimer,
                                                      [this] { fm_->sedtOptimizeTimerChange(); });
     hotkey_ = std::make_unique<win32::HotKeyBinding>(hwnd_, kIdHotkey, fm_->edtHKOptimize, [] {});
@@ -505,6 +505,23 @@ void MainWindow::CreateChildControls() {
         c->SetFont(font);
         c->Sync();
     }
+    CreateProcessGrid();
+}
+
+void MainWindow::CreateProcessGrid() {
+    grid_ = std::make_unique<win32::ProcessGridWindow>(fm_->procGrid);
+    if (!grid_->Create(hwnd_, kIdGrid, {images_.get(), win32::SystemSmallImageList()}, dpi_)) {
+        grid_.reset();  // no grid window: the home page shows its frame only
+        return;
+    }
+    grid_->hoverColor = [this] { return form_->look.ActiveRow; };
+    grid_->onModelEvent = [this] { OnGridEvent(); };
+}
+
+void MainWindow::OnGridEvent() {
+    // A grid event may have moved the selection (status bar) or opened the action menu.
+    if (grid_) grid_->ModelChanged();
+    if (layout_.cardsVisible) InvalidateDesign(layout_.StatusBar);
 }
 
 void MainWindow::CreateTicker() {
@@ -673,6 +690,7 @@ void MainWindow::Relayout() {
     form_->load.pnlBadGuys.Top = layout_.pnlBadGuys.Top;
     form_->btnExpandCollaps.Caption = w > ui::kFormMinWidth ? "<" : ">";
     if (search_) search_->Place(layout_.edtSearch, dpi_, OnCard(ui::kCardHome));
+    if (grid_) grid_->Place(layout_.gridProcesses, dpi_, OnCard(ui::kCardHome) && layout_.gridProcesses.Width > 0);
     const bool opt = OnCard(ui::kCardSettings) && form_->pcSettings.ActivePageIndex() == ui::kTabOptimize;
     const ui::TBounds p = layout_.pcSettingsPage;
     if (spin_) spin_->Place({p.Left + 150, p.Top + 150, 80, 24}, dpi_, opt);
@@ -705,6 +723,7 @@ void MainWindow::Refresh(bool everything) {
     }
     for (win32::ChildControl* c : std::initializer_list<win32::ChildControl*>{search_.get(), spin_.get(), hotkey_.get(), profiles_.get()})
         if (c) c->Sync();
+    if (grid_) grid_->ModelChanged();  // look or list option changed: only rows whose colours changed repaint
     cbAutoOptimizeCaption_.Text = fm_->cbAutoOptimizeRegistered.Caption;
     cbOnlyProtectCaption_.Text = fm_->cbOnlyBoostAndProtect.Caption;
     for (HtmlSlot& h : html_) h.binding->Sync();
@@ -772,6 +791,7 @@ void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
         if (c) c->SetFont(font);
     win32::unique_himagelist images = win32::MakeWindowImageList(win32::Scale(16, dpi_));
     for (HtmlSlot& h : html_) h.binding->label().SetImages(images.get(), static_cast<int>(dpi_));
+    if (grid_) grid_->SetImages({images.get(), win32::SystemSmallImageList()});
     images_ = std::move(images);  // the old list goes only after no label points at it
     SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -870,6 +890,15 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONUP: host_.OnLButtonUp(pt); Refresh(); return 0;
         case WM_LBUTTONDBLCLK: host_.OnLButtonDblClk(pt); Refresh(); return 0;
         case WM_CAPTURECHANGED: host_.OnCaptureLost(); return 0;
+        case WM_MOUSEWHEEL:
+            // The wheel goes to the focus window: over the process grid it scrolls the grid.
+            if (grid_ && IsWindowVisible(grid_->hwnd())) {
+                RECT r{};
+                GetWindowRect(grid_->hwnd(), &r);
+                const POINT screen{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                if (PtInRect(&r, screen)) return SendMessageW(grid_->hwnd(), msg, wp, lp);
+            }
+            break;
         // keyboard: the drawn controls take the focus and their keys, Tab runs through them
         case WM_GETDLGCODE: return win32::WidgetHost::DialogCode();
         case WM_KEYDOWN:

@@ -22,6 +22,7 @@
 #include "win32/engine/SysMonitor.h"
 #include "win32/ipc/InstanceMutex.h"
 #include "win32/ipc/MailSlot.h"
+#include "win32/platform/Win32ExplorerShell.h"
 #include "win32/platform/Win32Locale.h"
 #include "win32/platform/Win32ProcessOps.h"
 #include "win32/scheduler/Win32HotkeyRegistrar.h"
@@ -30,6 +31,7 @@
 #include "win32/ui/Bindings.h"
 #include "win32/ui/ButtonBlinker.h"
 #include "win32/ui/DrawnIcons.h"
+#include "win32/ui/ProcessGrid.h"
 #include "win32/ui/TrayIconHost.h"
 #include "win32/ui/WidgetHost.h"
 #include "win32/ui/YesNoDlgWindow.h"
@@ -124,10 +126,9 @@ private:
     bool inResize_ = false;
     bool progressTimerOn_ = false;
     // What the timer-driven controls showed at the last refresh (label, title image, optimise
-    // button) and how many grid rows were painted: unchanged controls are not repainted.
+    // button): unchanged controls are not repainted.
     std::array<std::string, 3> TickViews() const;
     std::array<std::string, 3> tickViews_;
-    int gridRowsPainted_ = 0;
     // Heights of the upper list of each column of the lists tab (gridProtectAndBoost,
     // gridSuperBoost), design pixels; moved by their splitters.
     int listHeights_[2] = {180, 180};
@@ -139,6 +140,11 @@ private:
     std::unique_ptr<win32::SpinEditBinding> spin_;
     std::unique_ptr<win32::HotKeyBinding> hotkey_;
     std::unique_ptr<win32::ComboBinding> profiles_;
+    // The process grid of the home page and Explorer for its double clicks.
+    void CreateProcessGrid();
+    void OnGridEvent();
+    std::unique_ptr<win32::Win32ExplorerShell> explorer_;
+    std::unique_ptr<win32::ProcessGridWindow> grid_;
     struct HtmlSlot {
         std::unique_ptr<win32::HtmlLabelBinding> binding;
         std::function<ui::TBounds()> bounds;

@@ -34,6 +34,7 @@ TfmVidazoZ::TfmVidazoZ(TPlatformServices services)
                                       if (OnSetMemoryGaugeThreshold) OnSetMemoryGaugeThreshold(limit);
                                   }}),
       hotkey(hotkeys_, messages, edtHKOptimize, cbHotkeyOptimize, [this] { RunOptimization(true); }),
+      procGrid(engine.FProcessInfoList, flags, services.locale, cbOnlyBoostAndProtect),
       services_(services) {
     lblMostMem.Text = kMostMemPendingText;
     lblMostCPUNeeded.Text = kMostCPUPendingText;
@@ -69,9 +70,10 @@ TfmVidazoZ::TfmVidazoZ(TPlatformServices services)
 }
 
 void TfmVidazoZ::RefreshProcGrid() {
-    // The grid shows one row per table row: once it has shown a process, the engine has
-    // something to work on and the optimise button opens.
-    if (flags.FProcessListNeedsFirstRefresh && engine.FProcessInfoList.Count() > 0) {
+    procGrid.RefreshProcGrid();
+    // Once the grid has shown a process, the engine has something to work on and the
+    // optimise button opens.
+    if (flags.FProcessListNeedsFirstRefresh && procGrid.gridProcesses.RowCount() > 1) {
         flags.FProcessListNeedsFirstRefresh = false;
         amtOptimize.Enabled = true;
     }

@@ -31,6 +31,7 @@
 #include "ui/SpinEdit.h"
 #include "ui/Timer.h"
 #include "ui/dialog/MessageDialogs.h"
+#include "ui/grid/ProcessGrid.h"
 
 namespace quillon {
 
@@ -104,6 +105,8 @@ public:
     TListCommands listCommands;
     TScheduler scheduler;
     THotkeyControl hotkey;
+    // The process grid of the home page, its search box and status bar.
+    ui::TProcessGrid procGrid;
 
     // ---- process table ----
     void RefreshProcList(const IProcessListMonitor& monitor) { engine.RefreshProcList(monitor); }

@@ -65,6 +65,14 @@ public:
     TextWidget(std::function<std::string()> text, FontSpec font, ColorFn color, UINT flags)
         : text_(std::move(text)), font_(font), color_(std::move(color)), flags_(flags) {}
     void Paint(Painter& p, const WidgetState&) override { p.Text(Bounds(), text_(), font_, color_(), flags_); }
+    // A double click on the text (status bar path); empty: the text takes no mouse input.
+    std::function<void()> onDoubleClick;
+    bool Interactive() const override { return static_cast<bool>(onDoubleClick); }
+    bool TabStop() const override { return false; }
+    void Click(int, int) override {}
+    void DoubleClick(int, int) override {
+        if (onDoubleClick) onDoubleClick();
+    }
 
 private:
     std::function<std::string()> text_;

@@ -1,0 +1,40 @@
+#pragma once
+// Geometry of the process grid in design pixels (96 DPI): column spans with one stretched
+// column and hidden columns, hit-testing, and the vertical scrolling arithmetic. Row 0 is the
+// fixed header row; data rows scroll below it.
+
+#include <vector>
+
+namespace quillon::ui {
+
+struct TGridColumnSpan {
+    int Col = 0;
+    int Left = 0;   // from the grid's left edge
+    int Width = 0;
+};
+
+// Visible columns from left to right. `widths[c]` is the design width of column c; hidden
+// columns take no room; `stretchCol` (-1: none) takes what the others leave of `totalWidth`,
+// at least `minStretch`.
+std::vector<TGridColumnSpan> LayoutColumns(const std::vector<int>& widths, const std::vector<bool>& hidden,
+                                           int stretchCol, int totalWidth, int minStretch = 20);
+// The column under x, or -1.
+int ColumnAt(const std::vector<TGridColumnSpan>& spans, int x);
+// The column whose right edge is within `tolerance` of x and which the user may resize (not the
+// stretched one), or -1.
+int ResizeEdgeAt(const std::vector<TGridColumnSpan>& spans, int x, int stretchCol, int tolerance = 3);
+
+// Vertical scrolling. `topRow` is the first data row shown under the header (>= 1);
+// `pageRows` the number of data rows that fit completely.
+int MaxTopRow(int rowCount, int pageRows);
+int ClampTopRow(int topRow, int rowCount, int pageRows);
+// The top row that brings `row` into view with the least movement.
+int TopRowShowing(int topRow, int row, int rowCount, int pageRows);
+// The grid row under y (0 the header), or -1 below the last row.
+int RowAt(int y, int topRow, int rowCount, int rowHeight);
+
+enum class TGridKey { Up, Down, PageUp, PageDown, Home, End };
+// The row the selection moves to (data rows only; unchanged when there are none).
+int RowAfterKey(TGridKey key, int row, int rowCount, int pageRows);
+
+}  // namespace quillon::ui

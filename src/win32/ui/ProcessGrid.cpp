@@ -1,0 +1,525 @@
+#include "win32/ui/ProcessGrid.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <string_view>
+
+#include "ui/grid/GridCells.h"
+#include "win32/util/WinString.h"
+
+namespace quillon::win32 {
+
+namespace {
+
+constexpr int kRowHeight = ui::kProcessGridRowHeight;  // design pixels
+constexpr int kPicture = 16;                           // design pixels of a cell picture
+constexpr std::size_t kMaxBalloonChars = 1024;         // longer balloon texts end in "..."
+constexpr ui::TColor kLineColor = 0xE4ECF6;
+constexpr ui::TColor kInkColor = 0x202020;
+
+bool IsDark(ui::TColor c) { return ui::RedOf(c) * 299 + ui::GreenOf(c) * 587 + ui::BlueOf(c) * 114 < 140000; }
+
+void Mix(std::uint64_t& h, std::string_view s) {
+    for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ULL;
+    h = (h ^ 0xFF) * 1099511628211ULL;  // separator: "ab","c" differs from "a","bc"
+}
+
+std::wstring BalloonText(const std::string& utf8) {
+    if (utf8.size() <= kMaxBalloonChars) return ToWide(utf8);
+    std::size_t cut = kMaxBalloonChars;
+    while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+    return ToWide(utf8.substr(0, cut)) + L"...";
+}
+
+}  // namespace
+
+ProcessGridWindow::~ProcessGridWindow() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+bool ProcessGridWindow::Create(HWND parent, int id, Images images, UINT dpi) {
+    if (!RegisterWindowClass(kClassName, nullptr, nullptr, CS_DBLCLKS)) return false;
+    images_ = images;
+    dpi_ = dpi;
+    fonts_.SetDpi(dpi);
+    HWND hwnd = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VSCROLL | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0, 10, 10,
+                                parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
+                                this);
+    if (!hwnd) return false;
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP | TTS_BALLOON,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    if (tooltip_) {
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = hwnd;
+        ti.uId = reinterpret_cast<UINT_PTR>(hwnd);
+        ti.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, MulDiv(420, static_cast<int>(dpi), 96));
+        SendMessageW(tooltip_, TTM_ACTIVATE, FALSE, 0);
+    }
+    ModelChanged();
+    return true;
+}
+
+void ProcessGridWindow::Place(const ui::TBounds& b, UINT dpi, bool visible) {
+    if (!hwnd_) return;
+    if (dpi != dpi_) {
+        dpi_ = dpi;
+        fonts_.SetDpi(dpi);
+        if (tooltip_) SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, MulDiv(420, static_cast<int>(dpi), 96));
+        InvalidateRect(hwnd_, nullptr, FALSE);
+    }
+    const int x = MulDiv(b.Left, static_cast<int>(dpi), 96), y = MulDiv(b.Top, static_cast<int>(dpi), 96);
+    const int w = MulDiv(b.Width, static_cast<int>(dpi), 96), h = MulDiv(b.Height, static_cast<int>(dpi), 96);
+    RECT now{};
+    GetWindowRect(hwnd_, &now);
+    MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&now), 2);
+    const bool shown = IsWindowVisible(hwnd_) != FALSE;
+    if (now.left != x || now.top != y || now.right - now.left != w || now.bottom - now.top != h || shown != visible)
+        SetWindowPos(hwnd_, nullptr, x, y, w, h,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+int ProcessGridWindow::ClientWidth96() const {
+    RECT rc{};
+    GetClientRect(hwnd_, &rc);
+    return MulDiv(rc.right, 96, static_cast<int>(dpi_));
+}
+
+int ProcessGridWindow::ClientHeight96() const {
+    RECT rc{};
+    GetClientRect(hwnd_, &rc);
+    return MulDiv(rc.bottom, 96, static_cast<int>(dpi_));
+}
+
+int ProcessGridWindow::PageRows() const { return std::max(1, (ClientHeight96() - kRowHeight) / kRowHeight); }
+
+POINT ProcessGridWindow::ToDesign(LPARAM lp) const {
+    return POINT{MulDiv(GET_X_LPARAM(lp), 96, static_cast<int>(dpi_)), MulDiv(GET_Y_LPARAM(lp), 96, static_cast<int>(dpi_))};
+}
+
+std::vector<ui::TGridColumnSpan> ProcessGridWindow::Columns() const {
+    const ui::TStringGrid& g = model_.gridProcesses;
+    std::vector<int> widths;
+    std::vector<bool> hidden;
+    for (int c = 0; c < g.ColCount(); ++c) {
+        widths.push_back(g.ColWidth(c));
+        hidden.push_back(c == ui::kColPid);  // the key column is never shown
+    }
+    return ui::LayoutColumns(widths, hidden, ui::kColInfo, hwnd_ ? ClientWidth96() : 0);
+}
+
+std::uint64_t ProcessGridWindow::RowFingerprint(int row) const {
+    std::uint64_t h = 14695981039346656037ULL;
+    const ui::TStringGrid& g = model_.gridProcesses;
+    for (int c = 0; c < g.ColCount(); ++c) {
+        Mix(h, g.Cell(c, row));
+        const ui::TColor back = model_.gridProcessesGetCellGradient(c, row, 0xFFFFFF);
+        h = (h ^ back) * 1099511628211ULL;
+    }
+    if (const TProcessInfo* e = model_.EntryOf(row)) h = (h ^ e->byNewPriority) * 1099511628211ULL;  // the pie
+    return h | 1;  // 0 marks a row never painted
+}
+
+void ProcessGridWindow::InvalidateRow(int row) {
+    if (!hwnd_ || row < 0) return;
+    int slot = 0;
+    if (row > 0) {
+        if (row < topRow_ || row > topRow_ + PageRows()) return;  // out of view (the last one may show in part)
+        slot = 1 + row - topRow_;
+    }
+    RECT rc{0, MulDiv(slot * kRowHeight, static_cast<int>(dpi_), 96), 0,
+            MulDiv((slot + 1) * kRowHeight, static_cast<int>(dpi_), 96) + 1};
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    rc.right = client.right;
+    InvalidateRect(hwnd_, &rc, FALSE);
+    ++invalidatedRows_;
+}
+
+int ProcessGridWindow::TakeInvalidatedRowCount() {
+    const int n = invalidatedRows_;
+    invalidatedRows_ = 0;
+    return n;
+}
+
+void ProcessGridWindow::UpdateScrollBar() {
+    if (!hwnd_) return;
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 1;
+    si.nMax = std::max(1, model_.gridProcesses.RowCount() - 1);
+    si.nPage = static_cast<UINT>(PageRows());
+    si.nPos = topRow_;
+    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+}
+
+void ProcessGridWindow::ModelChanged() {
+    if (!hwnd_) return;
+    const int rows = model_.gridProcesses.RowCount();
+    const int oldRows = static_cast<int>(fingerprints_.size());
+    fingerprints_.resize(static_cast<std::size_t>(rows), 0);
+    UpdateScrollBar();
+    const int page = PageRows();
+    int top = ui::ClampTopRow(topRow_, rows, page);
+    if (model_.Row() != shownRow_) {  // the selection moved (search, keyboard): bring it into view
+        InvalidateRow(shownRow_);
+        top = ui::TopRowShowing(top, model_.Row(), rows, page);
+        shownRow_ = model_.Row();
+        InvalidateRow(shownRow_);
+    }
+    if (top != topRow_) {
+        ScrollTo(top);
+        for (int r = 0; r < rows; ++r) fingerprints_[static_cast<std::size_t>(r)] = 0;
+    }
+    // Rows in view whose content changed, and the rows that were removed or added at the end.
+    const int lastInView = std::min(rows - 1, topRow_ + page);
+    for (int r = 0; r <= lastInView; r = r == 0 ? topRow_ : r + 1) {
+        const std::uint64_t fp = RowFingerprint(r);
+        if (fp != fingerprints_[static_cast<std::size_t>(r)]) {
+            fingerprints_[static_cast<std::size_t>(r)] = fp;
+            InvalidateRow(r);
+        }
+    }
+    if (rows < oldRows) {
+        for (int r = std::max(rows, topRow_); r <= std::min(oldRows - 1, topRow_ + page); ++r) InvalidateRow(r);
+    }
+    tipCol_ = tipRow_ = -2;  // the balloon's text may have changed
+}
+
+void ProcessGridWindow::ScrollTo(int topRow) {
+    const int top = ui::ClampTopRow(topRow, model_.gridProcesses.RowCount(), PageRows());
+    if (top == topRow_) return;
+    topRow_ = top;
+    SetScrollPos(hwnd_, SB_VERT, topRow_, TRUE);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    std::fill(fingerprints_.begin(), fingerprints_.end(), 0);
+    tipCol_ = tipRow_ = -2;
+}
+
+void ProcessGridWindow::Notify() const {
+    if (onModelEvent) onModelEvent();
+}
+
+void ProcessGridWindow::Select(int row, bool notify) {
+    if (row < 1 || row >= model_.gridProcesses.RowCount()) return;
+    model_.SelectRow(row);
+    ModelChanged();
+    // The user's choice is shown even when the selection did not move (Home on row 1).
+    ScrollTo(ui::TopRowShowing(topRow_, model_.Row(), model_.gridProcesses.RowCount(), PageRows()));
+    if (notify) Notify();
+}
+
+// ---- painting ----
+
+void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, int row, int y, ui::TColor back,
+                                  ui::TColor ink) {
+    const ui::TBounds cell{col.Left, y, col.Width, kRowHeight};
+    p.Fill(cell, back);
+    const std::string& text = model_.gridProcesses.Cell(col.Col, row);
+    if (row == 0) {
+        p.Text({cell.Left + 2, y, cell.Width - 4, kRowHeight}, text, FontSpec{12, true}, IsDark(back) ? 0xFFFFFF : kInkColor,
+               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        return;
+    }
+    int left = cell.Left + 4;
+    if (col.Col == ui::kColNumber) {
+        if (const TProcessInfo* e = model_.EntryOf(row)) {
+            if (const auto pie = ui::PriorityPie(e->byNewPriority)) {
+                const ui::TBounds disc{left, y + (kRowHeight - 14) / 2, 14, 14};
+                p.Ellipse(disc, 0xE6E6E6);
+                p.PieSlice(disc, -90, 360.0 * pie->Percent / 100.0, pie->Color);
+            }
+        }
+        p.Text({left + 14, y, cell.Width - 18, kRowHeight}, text, FontSpec{12}, ink,
+               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        return;
+    }
+    if (text.empty()) return;
+    // Lines of pictures and text; each line gets an equal share of the row's height.
+    struct Line {
+        std::vector<const ui::TCellPiece*> images;
+        std::string text;
+    };
+    const std::vector<ui::TCellPiece> pieces = ui::ParseCellMarkup(text);
+    std::vector<Line> lines(1);
+    for (const ui::TCellPiece& piece : pieces) {
+        if (piece.kind == ui::TCellPiece::Kind::Break) lines.emplace_back();
+        else if (piece.kind == ui::TCellPiece::Kind::Image) lines.back().images.push_back(&piece);
+        else lines.back().text += piece.text;
+    }
+    const int lineHeight = kRowHeight / static_cast<int>(std::min<std::size_t>(lines.size(), 2));
+    const int right = cell.Right() - 2;
+    for (std::size_t i = 0; i < lines.size() && i < 2; ++i) {
+        const int ly = y + static_cast<int>(i) * lineHeight;
+        int x = left;
+        for (const ui::TCellPiece* img : lines[i].images) {
+            HIMAGELIST list = img->systemList ? images_.system : images_.window;
+            int cx = 0, cy = 0;
+            if (list && img->index >= 0 && img->index < ImageList_GetImageCount(list) && ImageList_GetIconSize(list, &cx, &cy) &&
+                x + kPicture <= right) {
+                p.G().Flush();
+                const RECT clip = p.R(cell);
+                const int dx = p.S(x), dy = p.S(ly) + (p.S(lineHeight) - cy) / 2;
+                const int saved = SaveDC(p.dc());  // the picture stays inside its cell
+                IntersectClipRect(p.dc(), clip.left, clip.top, clip.right, clip.bottom);
+                ImageList_Draw(list, img->index, p.dc(), dx, dy, ILD_TRANSPARENT);
+                RestoreDC(p.dc(), saved);
+            }
+            x += kPicture + 3;
+        }
+        if (!lines[i].text.empty() && right - x > 4)
+            p.Text({x, ly, right - x, lineHeight}, lines[i].text, FontSpec{12}, ink,
+                   DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
+}
+
+void ProcessGridWindow::PaintRows(HDC dc, const RECT& clip) {
+    Painter p(dc, dpi_, fonts_);
+    const int width = ClientWidth96();
+    const int height = ClientHeight96();
+    p.Fill({0, 0, width + 1, height + 1}, 0xFFFFFF);
+    const std::vector<ui::TGridColumnSpan> cols = Columns();
+    const int rows = model_.gridProcesses.RowCount();
+    const int selected = model_.Row();
+    const ui::TColor hover = hoverColor ? hoverColor() : 0xFFFFFF;
+    for (int slot = 0;; ++slot) {
+        const int row = slot == 0 ? 0 : topRow_ + slot - 1;
+        const int y = slot * kRowHeight;
+        if (y > height || row >= rows) break;
+        if (p.S(y + kRowHeight) < clip.top || p.S(y) > clip.bottom) continue;
+        const bool isSelected = row > 0 && row == selected;
+        for (const ui::TGridColumnSpan& c : cols) {
+            if (c.Left > width) break;
+            ui::TColor back = model_.gridProcessesGetCellGradient(c.Col, row, 0xFFFFFF);
+            ui::TColor ink = kInkColor;
+            if (isSelected) {
+                back = ui::kGridSelectionColor;
+                ink = ui::kGridSelectionText;
+            } else if (row > 0 && row == hoverRow_ && hoverColor) {
+                back = hover;
+            }
+            PaintCell(p, c, row, y, back, ink);
+            p.Fill({c.Left + c.Width - 1, y, 1, kRowHeight}, kLineColor);
+        }
+        p.Fill({0, y + kRowHeight - 1, width, 1}, row == 0 ? 0xB6D0EE : kLineColor);
+    }
+}
+
+void ProcessGridWindow::PaintTo(HDC dc) {
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    PaintRows(dc, client);
+}
+
+// ---- input ----
+
+void ProcessGridWindow::UpdateTip(int col, int row) {
+    if (!tooltip_ || (col == tipCol_ && row == tipRow_)) return;
+    tipCol_ = col;
+    tipRow_ = row;
+    const ui::TCellBalloon b = col >= 0 && row >= 1 ? model_.gridProcessesCellBalloon(col, row) : ui::TCellBalloon{};
+    SendMessageW(tooltip_, TTM_POP, 0, 0);
+    tipTitle_ = BalloonText(b.Title);
+    tipText_ = BalloonText(b.Text);
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = hwnd_;
+    ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+    ti.lpszText = tipText_.data();
+    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(tooltip_, TTM_SETTITLEW, tipTitle_.empty() ? TTI_NONE : TTI_INFO, reinterpret_cast<LPARAM>(tipTitle_.c_str()));
+    SendMessageW(tooltip_, TTM_ACTIVATE, tipText_.empty() && tipTitle_.empty() ? FALSE : TRUE, 0);
+}
+
+void ProcessGridWindow::OnMouseMove(POINT pt) {
+    if (!tracking_) {
+        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd_, 0};
+        tracking_ = TrackMouseEvent(&tme) != FALSE;
+        model_.gridProcessesMouseEnter();
+    }
+    if (resizeCol_ >= 0) {
+        const int w = std::max(8, static_cast<int>(pt.x) - resizeGrab_);
+        if (w != model_.gridProcesses.ColWidth(resizeCol_)) {
+            model_.gridProcesses.SetColWidth(resizeCol_, w);
+            InvalidateRect(hwnd_, nullptr, FALSE);
+        }
+        return;
+    }
+    const int rows = model_.gridProcesses.RowCount();
+    const int row = ui::RowAt(pt.y, topRow_, rows, kRowHeight);
+    const int hover = row >= 1 ? row : -1;
+    if (hover != hoverRow_) {
+        InvalidateRow(hoverRow_);
+        hoverRow_ = hover;
+        InvalidateRow(hoverRow_);
+    }
+    UpdateTip(ui::ColumnAt(Columns(), pt.x), row);
+}
+
+void ProcessGridWindow::OnMouseLeave() {
+    tracking_ = false;
+    InvalidateRow(hoverRow_);
+    hoverRow_ = -1;
+    UpdateTip(-1, -1);
+    model_.gridProcessesMouseLeave();
+}
+
+LRESULT ProcessGridWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd_, &ps);
+            RECT client{};
+            GetClientRect(hwnd_, &client);
+            if (client.right > bufferSize_.cx || client.bottom > bufferSize_.cy || !buffer_) {
+                bufferSize_ = {std::max<LONG>(client.right, bufferSize_.cx), std::max<LONG>(client.bottom, bufferSize_.cy)};
+                buffer_.reset(CreateCompatibleBitmap(dc, std::max<LONG>(1, bufferSize_.cx), std::max<LONG>(1, bufferSize_.cy)));
+            }
+            unique_hdc mem(CreateCompatibleDC(dc));
+            HGDIOBJ old = SelectObject(mem.get(), buffer_.get());
+            PaintRows(mem.get(), ps.rcPaint);
+            BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top,
+                   mem.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+            SelectObject(mem.get(), old);
+            EndPaint(hwnd_, &ps);
+            return 0;
+        }
+        case WM_SIZE:
+            UpdateScrollBar();
+            ScrollTo(topRow_);
+            InvalidateRect(hwnd_, nullptr, FALSE);
+            return 0;
+        case WM_VSCROLL: {
+            SCROLLINFO si{};
+            si.cbSize = sizeof(si);
+            si.fMask = SIF_ALL;
+            GetScrollInfo(hwnd_, SB_VERT, &si);
+            int top = topRow_;
+            switch (LOWORD(wp)) {
+                case SB_LINEUP: --top; break;
+                case SB_LINEDOWN: ++top; break;
+                case SB_PAGEUP: top -= PageRows(); break;
+                case SB_PAGEDOWN: top += PageRows(); break;
+                case SB_TOP: top = 1; break;
+                case SB_BOTTOM: top = model_.gridProcesses.RowCount(); break;
+                case SB_THUMBTRACK:
+                case SB_THUMBPOSITION: top = si.nTrackPos; break;
+                default: break;
+            }
+            ScrollTo(top);
+            return 0;
+        }
+        case WM_MOUSEWHEEL: {
+            UINT lines = 3;
+            SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+            wheelRest_ += GET_WHEEL_DELTA_WPARAM(wp);
+            const int steps = wheelRest_ / WHEEL_DELTA;
+            wheelRest_ %= WHEEL_DELTA;
+            if (steps != 0) {
+                const int perStep = lines == WHEEL_PAGESCROLL ? PageRows() : static_cast<int>(std::max<UINT>(1, lines));
+                ScrollTo(topRow_ - steps * perStep);
+            }
+            return 0;
+        }
+        case WM_GETDLGCODE: return DLGC_WANTARROWS;
+        case WM_KEYDOWN: {
+            ui::TGridKey key = ui::TGridKey::Up;
+            switch (wp) {
+                case VK_UP: key = ui::TGridKey::Up; break;
+                case VK_DOWN: key = ui::TGridKey::Down; break;
+                case VK_PRIOR: key = ui::TGridKey::PageUp; break;
+                case VK_NEXT: key = ui::TGridKey::PageDown; break;
+                case VK_HOME: key = ui::TGridKey::Home; break;
+                case VK_END: key = ui::TGridKey::End; break;
+                case VK_RETURN:
+                    model_.gridProcessesDblClickCell(model_.Row());
+                    Notify();
+                    return 0;
+                default: return DefWindowProcW(hwnd_, msg, wp, lp);
+            }
+            Select(ui::RowAfterKey(key, model_.Row(), model_.gridProcesses.RowCount(), PageRows()), true);
+            return 0;
+        }
+        case WM_SETCURSOR:
+            if (LOWORD(lp) == HTCLIENT) {
+                POINT pt{};
+                GetCursorPos(&pt);
+                ScreenToClient(hwnd_, &pt);
+                const POINT d{MulDiv(pt.x, 96, static_cast<int>(dpi_)), MulDiv(pt.y, 96, static_cast<int>(dpi_))};
+                if (resizeCol_ >= 0 || (d.y < kRowHeight && ui::ResizeEdgeAt(Columns(), d.x, ui::kColInfo) >= 0)) {
+                    SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+                    return TRUE;
+                }
+            }
+            return DefWindowProcW(hwnd_, msg, wp, lp);
+        case WM_MOUSEMOVE: OnMouseMove(ToDesign(lp)); return 0;
+        case WM_MOUSELEAVE: OnMouseLeave(); return 0;
+        case WM_LBUTTONDOWN: {
+            SetFocus(hwnd_);
+            const POINT pt = ToDesign(lp);
+            const std::vector<ui::TGridColumnSpan> cols = Columns();
+            if (pt.y < kRowHeight) {
+                const int edge = ui::ResizeEdgeAt(cols, pt.x, ui::kColInfo);
+                if (edge >= 0) {
+                    resizeCol_ = edge;
+                    resizeGrab_ = pt.x - model_.gridProcesses.ColWidth(edge);
+                    SetCapture(hwnd_);
+                }
+                return 0;
+            }
+            Select(ui::RowAt(pt.y, topRow_, model_.gridProcesses.RowCount(), kRowHeight), true);
+            return 0;
+        }
+        case WM_LBUTTONUP:
+            if (resizeCol_ >= 0) {
+                resizeCol_ = -1;
+                ReleaseCapture();
+            }
+            return 0;
+        case WM_CAPTURECHANGED: resizeCol_ = -1; return 0;
+        case WM_LBUTTONDBLCLK: {
+            const POINT pt = ToDesign(lp);
+            const int row = ui::RowAt(pt.y, topRow_, model_.gridProcesses.RowCount(), kRowHeight);
+            if (row < 1) return 0;
+            Select(row, false);
+            model_.gridProcessesDblClickCell(row);
+            Notify();
+            return 0;
+        }
+        case WM_RBUTTONDOWN: {
+            SetFocus(hwnd_);
+            const POINT pt = ToDesign(lp);
+            Select(ui::RowAt(pt.y, topRow_, model_.gridProcesses.RowCount(), kRowHeight), true);  // also on a right click
+            return 0;
+        }
+        case WM_RBUTTONUP: {
+            const POINT pt = ToDesign(lp);
+            const int row = ui::RowAt(pt.y, topRow_, model_.gridProcesses.RowCount(), kRowHeight);
+            if (row >= 0) {
+                model_.gridProcessesRightClickCell(row, ui::ColumnAt(Columns(), pt.x));
+                Notify();
+            }
+            return 0;
+        }
+        case WM_CONTEXTMENU:
+            if (lp == -1 && model_.Row() >= 1 && model_.Row() < model_.gridProcesses.RowCount()) {  // keyboard
+                model_.gridProcessesRightClickCell(model_.Row(), ui::kColNumber);
+                Notify();
+            }
+            return 0;
+        case WM_DESTROY:
+            if (tooltip_) DestroyWindow(tooltip_);
+            tooltip_ = nullptr;
+            return 0;
+        default: return DefWindowProcW(hwnd_, msg, wp, lp);
+    }
+}
+
+}  // namespace quillon::win32

@@ -1,0 +1,102 @@
+#pragma once
+// The process grid control: a child window that draws the grid model of the home page (header
+// row fixed, data rows scrolled with the system scroll bar, the wheel and the keyboard), keeps
+// whole-row selection and the hover row, shows a balloon per cell, lets the user resize columns
+// in the header, and feeds clicks, double clicks, right clicks and mouse enter/leave to the
+// model's events. Painting is double-buffered; after a rebuild only rows whose content changed
+// are repainted. UI thread only.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/Geometry.h"
+#include "ui/grid/GridGeometry.h"
+#include "ui/grid/ProcessGrid.h"
+#include "win32/ui/BaseWindow.h"
+#include "win32/ui/Painter.h"
+#include "win32/util/UniqueHandle.h"
+
+namespace quillon::win32 {
+
+class ProcessGridWindow final : public BaseWindow<ProcessGridWindow> {
+public:
+    static constexpr const wchar_t* kClassName = L"QuillonProcessGrid";
+
+    struct Images {
+        HIMAGELIST window = nullptr;  // "idx:" pictures; not owned
+        HIMAGELIST system = nullptr;  // "ssys:" pictures, the shell's list; not owned
+    };
+
+    // `model` outlives the window.
+    explicit ProcessGridWindow(ui::TProcessGrid& model) : model_(model) {}
+    ~ProcessGridWindow();
+    ProcessGridWindow(const ProcessGridWindow&) = delete;
+    ProcessGridWindow& operator=(const ProcessGridWindow&) = delete;
+
+    bool Create(HWND parent, int id, Images images, UINT dpi);
+    // Places the window at `bounds` (design pixels) scaled to `dpi`, shown or hidden.
+    void Place(const ui::TBounds& bounds, UINT dpi, bool visible);
+    void SetImages(Images images) { images_ = images; }
+
+    // The model was rebuilt or its selection moved: scroll range, selection in view, and a
+    // repaint of the rows that changed.
+    void ModelChanged();
+
+    // The row under the mouse gets this colour (the look's active-row colour); empty: none.
+    std::function<ui::TColor()> hoverColor;
+    // After an event that may have changed other models (selection, status bar, menu).
+    std::function<void()> onModelEvent;
+
+    // ---- state for tests and benchmarks ----
+    int TopRow() const { return topRow_; }
+    int HoverRow() const { return hoverRow_; }
+    int PageRows() const;
+    // Paints the whole client into `dc` (a memory DC of the client's size).
+    void PaintTo(HDC dc);
+    // The rows repainted since the last call (slots invalidated by ModelChanged).
+    int TakeInvalidatedRowCount();
+    std::vector<ui::TGridColumnSpan> Columns() const;
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+private:
+    int ClientWidth96() const;
+    int ClientHeight96() const;
+    POINT ToDesign(LPARAM lp) const;
+    void PaintRows(HDC dc, const RECT& clip);
+    void PaintCell(Painter& p, const ui::TGridColumnSpan& col, int row, int y, ui::TColor back, ui::TColor ink);
+    void InvalidateRow(int row);
+    void UpdateScrollBar();
+    void ScrollTo(int topRow);
+    void Select(int row, bool notify);
+    void OnMouseMove(POINT design);
+    void OnMouseLeave();
+    void UpdateTip(int col, int row);
+    std::uint64_t RowFingerprint(int row) const;
+    void Notify() const;
+
+    ui::TProcessGrid& model_;
+    Images images_{};
+    UINT dpi_ = 96;
+    FontCache fonts_{96};
+    int topRow_ = 1;
+    int hoverRow_ = -1;
+    int shownRow_ = -1;      // the selection the window last showed
+    int wheelRest_ = 0;      // wheel delta not yet turned into rows
+    bool tracking_ = false;  // TrackMouseEvent is on: the mouse is over the grid
+    int resizeCol_ = -1;     // column whose width the user drags in the header
+    int resizeGrab_ = 0;     // x of the drag start minus the column's width (design pixels)
+    int tipCol_ = -2, tipRow_ = -2;
+    HWND tooltip_ = nullptr;  // destroyed with the window
+    std::wstring tipTitle_, tipText_;
+    std::vector<std::uint64_t> fingerprints_;  // per grid row, as last painted
+    int invalidatedRows_ = 0;
+    unique_hbitmap buffer_;  // back buffer, rebuilt only when the client grows
+    SIZE bufferSize_{0, 0};
+};
+
+}  // namespace quillon::win32

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "TestWindow.h"
+#include "engine/ProcessTable.h"
+#include "engine/WindowFlags.h"
+#include "platform/Locale.h"
+#include "ui/grid/ProcessGrid.h"
+#include "win32/platform/Win32ExplorerShell.h"
+#include "win32/ui/ProcessGrid.h"
+#include "win32/util/UniqueHandle.h"
+#include "win32/util/WinString.h"
+
+namespace quillon::win32 {
+namespace {
+
+constexpr int kRow = 32;  // row height at 96 DPI
+
+struct RecordingExplorer final : IExplorerShell {
+    std::vector<std::string> shown;
+    bool ShowFileInExplorer(const std::string& path) override {
+        shown.push_back(path);
+        return true;
+    }
+};
+
+TProcessInfo Entry(std::uint32_t pid, std::string path, std::uint64_t mem) {
+    TProcessInfo e;
+    e.PID = pid;
+    e.ProcessRecord.PID = pid;
+    e.processName = std::move(path);
+    e.i64MemBefore = e.i64MemAfter = mem;
+    e.byNewPriority = kPriorityNormal;
+    return e;
+}
+
+// A grid window of 96 DPI in a top-level test window: 600 x (1 header + 10 rows) pixels.
+struct GridRig {
+    TProcessTable table;
+    TWindowFlags flags;
+    GermanLocale locale;
+    ui::TCheckBox onlyProtect{"cbOnlyBoostAndProtect"};
+    ui::TProcessGrid model{table, flags, locale, onlyProtect};
+    uitest::TestWindow parent;
+    ProcessGridWindow grid{model};
+    int events = 0;
+
+    explicit GridRig(int rows) {
+        for (int i = 0; i < rows; ++i)
+            table.Append(Entry(static_cast<std::uint32_t>(100 + i), "C:\\Apps\\app" + std::to_string(i) + ".exe",
+                               1000000u - static_cast<std::uint64_t>(i)));
+        EXPECT_TRUE(grid.Create(parent.hwnd(), 1, {}, 96));
+        grid.onModelEvent = [this] { ++events; };
+        SetWindowPos(parent.hwnd(), nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+        const int scrollbar = GetSystemMetrics(SM_CXVSCROLL);
+        grid.Place({0, 0, 600 + scrollbar, 11 * kRow}, 96, true);
+        Rebuild();
+    }
+    void Rebuild() {
+        model.RefreshProcGrid();
+        grid.ModelChanged();
+    }
+    LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+    int ScrollPos() { return GetScrollPos(grid.hwnd(), SB_VERT); }
+
+    // The whole client painted into a 32-bit bitmap; pixel (x, y) as 0xRRGGBB.
+    std::vector<std::uint32_t> Paint(int& width) {
+        RECT rc{};
+        GetClientRect(grid.hwnd(), &rc);
+        width = rc.right;
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), rc.right, -rc.bottom, 1, 32, BI_RGB};
+        void* bits = nullptr;
+        unique_hdc dc(CreateCompatibleDC(nullptr));
+        unique_hbitmap bmp(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        HGDIOBJ old = SelectObject(dc.get(), bmp.get());
+        grid.PaintTo(dc.get());
+        GdiFlush();
+        std::vector<std::uint32_t> px(static_cast<const std::uint32_t*>(bits),
+                                      static_cast<const std::uint32_t*>(bits) + rc.right * rc.bottom);
+        SelectObject(dc.get(), old);
+        for (auto& p : px) p &= 0xFFFFFF;
+        return px;
+    }
+};
+
+TEST(ProcessGridWindow, ScrollPositionSurvivesRefreshesAndFollowsWheelBarAndKeys) {
+    GridRig rig(200);
+    EXPECT_EQ(rig.grid.PageRows(), 10);
+    EXPECT_EQ(rig.grid.TopRow(), 1);
+    SendMessageW(rig.grid.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA * 2)), rig.At(10, 100));
+    const int afterWheel = rig.grid.TopRow();
+    EXPECT_GT(afterWheel, 1);
+    EXPECT_EQ(rig.ScrollPos(), afterWheel);
+    rig.Rebuild();
+    rig.Rebuild();
+    EXPECT_EQ(rig.grid.TopRow(), afterWheel) << "a refresh does not jump";
+    SendMessageW(rig.grid.hwnd(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(rig.grid.TopRow(), afterWheel + 10);
+    SendMessageW(rig.grid.hwnd(), WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(rig.grid.TopRow(), 191);  // the last row at the bottom, no empty space
+    SendMessageW(rig.grid.hwnd(), WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(rig.model.Row(), 1);
+    EXPECT_EQ(rig.grid.TopRow(), 1) << "the selection is brought into view";
+    SendMessageW(rig.grid.hwnd(), WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(rig.model.Row(), 200);
+    EXPECT_EQ(rig.grid.TopRow(), 191);
+    EXPECT_EQ(rig.model.StatusBar.Panels[1], "Auswahl: C:\\Apps\\app199.exe");
+    EXPECT_GT(rig.events, 0);
+    // The table shrinks under a scrolled grid: the top row is pulled back only as far as needed.
+    for (int i = 0; i < 150; ++i) rig.table.Delete(rig.table.Count() - 1);
+    rig.Rebuild();
+    EXPECT_EQ(rig.model.Row(), 50);
+    EXPECT_EQ(rig.grid.TopRow(), 41);
+}
+
+TEST(ProcessGridWindow, MouseSelectsOpensAndReportsEnterAndLeave) {
+    GridRig rig(30);
+    RecordingExplorer explorer;
+    rig.model.SetExplorer(&explorer);
+    std::vector<std::pair<int, int>> rightClicks;
+    rig.model.OnRightClickCell = [&](int row, int col) { rightClicks.emplace_back(row, col); };
+
+    SendMessageW(rig.grid.hwnd(), WM_MOUSEMOVE, 0, rig.At(200, kRow * 3 + 5));
+    EXPECT_TRUE(rig.flags.FBlockRefresher);
+    EXPECT_EQ(rig.grid.HoverRow(), 3);
+    SendMessageW(rig.grid.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, rig.At(200, kRow * 3 + 5));
+    EXPECT_EQ(rig.model.Row(), 3);
+    EXPECT_EQ(rig.model.StatusBar.Panels[1], "Auswahl: C:\\Apps\\app2.exe");
+    SendMessageW(rig.grid.hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, rig.At(200, kRow * 2 + 5));
+    ASSERT_EQ(explorer.shown.size(), 1u);
+    EXPECT_EQ(explorer.shown[0], "c:\\apps\\app1.exe");
+    SendMessageW(rig.grid.hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, rig.At(200, 5));  // header
+    EXPECT_EQ(explorer.shown.size(), 1u);
+    // Right click: the row is selected first, then the menu seam gets row and column.
+    SendMessageW(rig.grid.hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, rig.At(120, kRow * 5 + 5));
+    SendMessageW(rig.grid.hwnd(), WM_RBUTTONUP, 0, rig.At(120, kRow * 5 + 5));
+    EXPECT_EQ(rig.model.Row(), 5);
+    ASSERT_EQ(rightClicks.size(), 1u);
+    EXPECT_EQ(rightClicks[0], std::make_pair(5, 2));
+    rig.model.FIamShowingGridPopup = true;  // the menu is up: leaving keeps the table still
+    SendMessageW(rig.grid.hwnd(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_TRUE(rig.flags.FBlockRefresher);
+    rig.model.FIamShowingGridPopup = false;
+    SendMessageW(rig.grid.hwnd(), WM_MOUSEMOVE, 0, rig.At(200, kRow * 3 + 5));
+    SendMessageW(rig.grid.hwnd(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(rig.flags.FBlockRefresher);
+    EXPECT_EQ(rig.grid.HoverRow(), -1);
+}
+
+TEST(ProcessGridWindow, PaintsListColoursSelectionAndHostileNamesInTheirRows) {
+    GridRig rig(0);
+    TProcessInfo ignored = Entry(10, "C:\\a\\ignored.exe", 3000);
+    ignored.bIgnore = true;
+    TProcessInfo hostile = Entry(11, "C:\\a\\<b>&amp;\"" + std::string(10000, 'W') + "<br>.exe", 2000);
+    TProcessInfo plain = Entry(12, "C:\\a\\plain.exe", 1000);
+    rig.table.Append(ignored);
+    rig.table.Append(hostile);
+    rig.table.Append(plain);
+    rig.model.HeaderColors = [] { return ui::TGridHeaderColors{0x638EBF, 0x87ADD8, 0xB6D0EE}; };
+    rig.Rebuild();
+    rig.model.SelectRow(3);
+    rig.grid.ModelChanged();
+    EXPECT_EQ(rig.model.gridProcesses.Cell(ui::kColName, 2).find("<b>"), std::string::npos) << "escaped";
+    int w = 0;
+    const auto px = rig.Paint(w);
+    // Column 3 starts at 44 + 32 + 99 = 175; sample near its right end, away from the text.
+    auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)]; };
+    const int x3 = 175 + 60;
+    EXPECT_EQ(at(x3, 3), 0x87ADD8u) << "header of column 3 in the look's colour";
+    EXPECT_EQ(at(x3, kRow + 3), 0xFEF1BCu) << "ignored process";
+    EXPECT_EQ(at(x3, 2 * kRow + 3), 0x87ADD8u) << "hostile name: its own row, ordinary colours";
+    EXPECT_EQ(at(x3, 3 * kRow + 3), ui::kGridSelectionColor) << "the selected row";
+    EXPECT_EQ(at(x3, 4 * kRow + 3), 0xFFFFFFu) << "nothing below the last row";
+    // The status column stays white even for a listed process.
+    EXPECT_EQ(at(44 + 28, kRow + 3), 0xFFFFFFu);
+}
+
+TEST(ProcessGridWindow, RebuildRepaintsOnlyRowsThatChanged) {
+    GridRig rig(40);
+    rig.grid.TakeInvalidatedRowCount();
+    rig.Rebuild();
+    EXPECT_EQ(rig.grid.TakeInvalidatedRowCount(), 0) << "same table: nothing to repaint";
+    TProcessInfo e = rig.table.Get(4);
+    e.i64MemAfter = 5;
+    rig.table.Set(4, e);
+    TProcessInfo outOfView = rig.table.Get(30);  // out of view
+    outOfView.i64MemAfter = 5;
+    rig.table.Set(30, outOfView);
+    rig.Rebuild();
+    EXPECT_EQ(rig.grid.TakeInvalidatedRowCount(), 1);
+}
+
+TEST(Win32ExplorerShell, StartsExplorerOnlyForAnExistingFile) {
+    struct Call {
+        std::wstring verb, file, parameters;
+    };
+    std::vector<Call> calls;
+    Win32ExplorerShell shell(nullptr, [&](HWND, const std::wstring& verb, const std::wstring& file, const std::wstring& parameters) {
+        calls.push_back({verb, file, parameters});
+        return true;
+    });
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    EXPECT_TRUE(shell.ShowFileInExplorer(ToUtf8(self)));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].verb, L"OPEN");
+    EXPECT_EQ(calls[0].file, L"explorer.exe");
+    EXPECT_EQ(calls[0].parameters, L"/select, \"" + std::wstring(self) + L"\"");
+
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    EXPECT_FALSE(shell.ShowFileInExplorer(ToUtf8(windows))) << "a folder";
+    EXPECT_FALSE(shell.ShowFileInExplorer("C:\\nicht\\da.exe"));
+    EXPECT_FALSE(shell.ShowFileInExplorer(""));
+    EXPECT_FALSE(shell.ShowFileInExplorer(ToUtf8(self) + "\" /root,C:\\"));
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quillon::win32
