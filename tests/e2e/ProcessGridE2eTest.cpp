@@ -30,7 +30,9 @@ TEST(ProcessGridE2e, ExpandedWindowShowsProcessRowsAndAClickMovesTheSelection) {
     auto S = [dpi](int v) { return MulDiv(v, dpi, 96); };
 
     // Expand: the grid is at the right of the window.
-    const ui::TMainLayout collapsed = ui::ComputeMainLayout(ui::kFormMinWidth, ui::kFormMinHeight);
+    RECT client{};
+    GetClientRect(window, &client);
+    const ui::TMainLayout collapsed = ui::ComputeMainLayout(MulDiv(client.right, 96, dpi), MulDiv(client.bottom, 96, dpi));
     const ui::TBounds b = collapsed.btnExpandCollaps;
     const LPARAM lp = MAKELPARAM(S(b.Left + b.Width / 2), S(b.Top + b.Height / 2));
     PostMessageW(window, WM_MOUSEMOVE, 0, lp);
