@@ -37,8 +37,9 @@ TEST(MonitorHandleSafety, ProcessesEndingWhileTheirHandlesAreUsed) {
     std::mt19937 random(42);
     std::vector<std::unique_ptr<ChildProcess>> children;
     long uses = 0, wrongTarget = 0, usesAfterExit = 0;
-    const ULONGLONG end = GetTickCount64() + 4000;
-    while (GetTickCount64() < end) {
+    // At least 4 s and at least 24 children: a loaded machine starts children slowly.
+    const ULONGLONG start = GetTickCount64(), end = start + 4000, hardEnd = start + 40000;
+    while (GetTickCount64() < end || (children.size() < 24 && GetTickCount64() < hardEnd)) {
         int running = 0;
         for (const auto& c : children) running += c->WaitExit(0) ? 0 : 1;
         if (running < 6 && children.size() < 60) {
