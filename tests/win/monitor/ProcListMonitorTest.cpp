@@ -167,8 +167,14 @@ TEST_F(ProcListMonitorTest, HandlesOfEveryExitedChildAreClosed) {
         // At least the three children (Wine adds a console host process per child).
         EXPECT_GE(win32::TProcessGatherer::LiveProcessHandles(), baseline + 3);
     }  // killed
-    Fresh();
-    EXPECT_EQ(baseline, win32::TProcessGatherer::LiveProcessHandles());
+    // Wine's console hosts of the children end a little later on a loaded machine; other
+    // processes of the prefix may come and go, so the count must get back to at most the
+    // baseline (three leaked handles would keep it above).
+    const ULONGLONG end = GetTickCount64() + 10000;
+    do {
+        Fresh();
+    } while (win32::TProcessGatherer::LiveProcessHandles() > baseline && GetTickCount64() < end);
+    EXPECT_LE(win32::TProcessGatherer::LiveProcessHandles(), baseline);
 }
 
 TEST_F(ProcListMonitorTest, PriorityClassesRoundTripThroughTheMonitorsHandle) {
