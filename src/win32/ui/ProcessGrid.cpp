@@ -156,6 +156,12 @@ void ProcessGridWindow::UpdateScrollBar() {
     si.nMax = std::max(1, model_.gridProcesses.RowCount() - 1);
     si.nPage = static_cast<UINT>(PageRows());
     si.nPos = topRow_;
+    // Unchanged scroll bars are not set again: each call redraws the bar (a server round trip
+    // under Wine), and the grid is rebuilt every 2.5 s.
+    if (scrollSet_ && si.nMax == scrollShown_.nMax && si.nPage == scrollShown_.nPage && si.nPos == scrollShown_.nPos)
+        return;
+    scrollSet_ = true;
+    scrollShown_ = si;
     SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
 }
 
@@ -196,7 +202,7 @@ void ProcessGridWindow::ScrollTo(int topRow) {
     const int top = ui::ClampTopRow(topRow, model_.gridProcesses.RowCount(), PageRows());
     if (top == topRow_) return;
     topRow_ = top;
-    SetScrollPos(hwnd_, SB_VERT, topRow_, TRUE);
+    UpdateScrollBar();
     InvalidateRect(hwnd_, nullptr, FALSE);
     std::fill(fingerprints_.begin(), fingerprints_.end(), 0);
     tipCol_ = tipRow_ = -2;

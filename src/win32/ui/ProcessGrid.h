@@ -95,6 +95,8 @@ private:
     std::wstring tipTitle_, tipText_;
     std::vector<std::uint64_t> fingerprints_;  // per grid row, as last painted
     int invalidatedRows_ = 0;
+    SCROLLINFO scrollShown_{};  // what the scroll bar was last set to
+    bool scrollSet_ = false;
     unique_hbitmap buffer_;  // back buffer, rebuilt only when the client grows
     SIZE bufferSize_{0, 0};
 };
