@@ -10,6 +10,7 @@
 #include "ui/ticker/TickerResult.h"
 #include "win32/platform/VersionInfo.h"
 #include "win32/platform/Win32Locale.h"
+#include "win32/settings/Win32FormPlacement.h"
 #include "win32/ui/Dpi.h"
 #include "win32/ui/DrawnIcons.h"
 #include "win32/ui/Widgets.h"
@@ -117,11 +118,12 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     // Settings, placement and first-start set-up: the window has its size and the models exist;
     // no monitor event is delivered before the message loop runs.
     BindLifecycle();
+    InitPaths();
     life_.LoadSettingsAtStart();
     ActivateReceiver();
     SetWindowTextW(hwnd, win32::ToWide(kMainWindowCaption).c_str());
     // With the switch "hide" the window never flashes up: the deferred work sends it to the tray.
-    ShowWindow(hwnd, startHidden ? SW_HIDE : showCommand);
+    ShowWindow(hwnd, startHidden ? SW_HIDE : maximizeAtStart_ ? SW_SHOWMAXIMIZED : showCommand);
     life_.FormShow();
     UpdateWindow(hwnd);
     return true;
@@ -132,8 +134,10 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
 void MainWindow::BindLifecycle() {
     static_assert(WM_AFTERSHOW == startup::kWM_AFTERSHOW);
     startup::TLifecycleSteps& st = life_.steps;
-    // Settings store: bind LoadSettings (open the file, read it with the active profile and the
-    // placement), IsFirstStart, SettingsOpen and SaveSettings (save, flush, free) here.
+    st.LoadSettings = [this] { LoadSettingsAtStart(); };
+    st.IsFirstStart = [this] { return ReadFirstStartMarker(); };
+    st.SettingsOpen = [this] { return settings_ && settings_->IsOpen(); };
+    st.SaveSettings = [this] { SaveSettingsAtEnd(); };
     st.SetHourglass = [](bool on) { SetCursor(LoadCursorW(nullptr, on ? IDC_WAIT : IDC_ARROW)); };
     st.Beep = [] { MessageBeep(MB_OK); };
     st.PrepareFirstStart = [this] {
@@ -420,8 +424,17 @@ void MainWindow::BuildSettingsPage() {
     host_.Make<GlowButtonWidget>(row(16, 300, 340, 28), optTab, m_.btnRunAsWindowsTask, Glyph::Text, kPanelButtonColors, [] {});
     host_.Make<GlowButtonWidget>(row(16, 334, 340, 28), optTab, m_.btnVLRD_Update, Glyph::Text, kPanelButtonColors, [] {});
     host_.Make<PushButtonWidget>(row(16, 368, 340, 28), optTab, fm_->btnResetMessageIDArray, std::function<bool()>{},
-                                 [] {}, kPanelButtonColors);  // reset of the hidden messages: settings store
-    host_.Make<GlowButtonWidget>(row(16, 402, 340, 28), optTab, m_.btnResetToDefault, Glyph::Text, kPanelButtonColors, [] {});
+                                 [this] {
+                                     if (settings_) settings_->btnResetMessageIDArrayClick();
+                                     form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+                                 },
+                                 kPanelButtonColors);
+    host_.Make<GlowButtonWidget>(row(16, 402, 340, 28), optTab, m_.btnResetToDefault, Glyph::Text, kPanelButtonColors,
+                                 [this] {
+                                     if (settings_) settings_->btnResetToDefaultClick();
+                                     form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+                                     Refresh();
+                                 });
     host_.Make<LabelWidget>(row(16, 440, 300, 20), optTab, m_.lblVLRD_Version, FontSpec{12}, Fixed(0x696969),
                             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 
@@ -463,7 +476,11 @@ void MainWindow::BuildSettingsPage() {
             auto strip = [this, area] { const ui::TBounds a = area(); return ui::TBounds{a.Left, a.Bottom(), a.Width, 8}; };
             auto& split = host_.Make<SplitterWidget>(
                 strip, listTab, listHeights_[s.column], [this, c = s.column] { return ListColumn(c).Top; },
-                [this, c = s.column] { return ListColumn(c).Height - 68; }, [this] { InvalidateDesign(layout_.pcSettingsPage); });
+                [this, c = s.column] { return ListColumn(c).Height - 68; },
+                [this, c = s.column] {
+                    if (c == 0) listSplitterMoved_ = true;  // written to the settings file when let go
+                    InvalidateDesign(layout_.pcSettingsPage);
+                });
             split.minHeight = 60;
         }
         g.onDoubleClick = [this, grid = s.grid](int r) {
@@ -612,6 +629,65 @@ void MainWindow::StopMonitors() {
     if (form_) form_->load.SetMonitors(nullptr, nullptr);
 }
 
+// ---- settings and placement ----
+
+void MainWindow::InitPaths() {
+    paths_ = quillon::InitPaths(userData_, [this](const std::string& text) { fm_->messages.MsgError(text); });
+
+    TSettingsHooks hooks;
+    // The list panels have the height of the window as it reopens (design pixels).
+    const auto panelHeight = [this] {
+        const ui::TMainLayout l = ui::ComputeMainLayout(2 * ui::kFormMinWidth, startClientHeight_);
+        return std::max(0, l.pcSettingsPage.Height - 60);
+    };
+    hooks.ListsLeftPanelHeight = panelHeight;
+    hooks.ListsRightPanelHeight = panelHeight;
+    hooks.GetGUIMode = [this] { return static_cast<int>(form_->GUIMODE()); };
+    hooks.SetGUIMode = [this](int mode) { form_->SetGUIMODE(ui::LookFromInt(mode)); };
+    hooks.MemoryLimitPositionChanged = [this](double p) { fm_->tbMemoryLimitRegisteredPositionChanged(p); };
+    hooks.CPULimitPositionChanged = [this](double p) { fm_->tbCPULimitRegisteredPositionChanged(p); };
+    // Profiles, the autostart caption and the lists' enabling are bound when those parts exist.
+    settings_ = std::make_unique<TSettingsStore>(
+        TSettingsViews{fm_->messages, fm_->btnResetMessageIDArray, form_->tray.BalloonCount, m_.cbVLRD_AutoCheckUpdate,
+                       m_.cbOptionShowBalloon, listHeights_[0], listHeights_[1], fm_->edtHKOptimize,
+                       fm_->cbHotkeyOptimize, fm_->tbMemoryLimitRegistered, fm_->tbCPULimitRegistered,
+                       fm_->cbOnlyBoostAndProtect, fm_->lists, fm_->flags},
+        std::move(hooks));
+}
+
+void MainWindow::LoadSettingsAtStart() {
+    const TDateTime now = userData_.LocalNow();
+    settings_->OpenSettingsFile(paths_.FIniFileName, now);
+    // The placement first: the lists' heights are limited by the size the window reopens at.
+    savePlacement_ = true;
+    const TPlacementResult placed = win32::LoadFormPlacement(hwnd_, paths_.FormPosFileName);
+    maximizeAtStart_ = placed.Maximize;
+    startClientHeight_ = MulDiv(placed.Bounds.Height(), 96, static_cast<int>(dpi_));
+    TrackNormalBounds();
+    LoadSettingsIntoWindow();
+    settings_->ReadAccessValues(now);
+}
+
+bool MainWindow::ReadFirstStartMarker() {
+    const bool first = settings_->IsFirstStart();
+    settings_->Flush();  // the marker, Last Used and Crash reach the disk at once
+    return first;
+}
+
+void MainWindow::LoadSettingsIntoWindow() {
+    settings_->LoadSettings();
+    form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
+}
+
+void MainWindow::SaveSettingsAtEnd() {
+    if (settings_) settings_->FinalSave();
+}
+
+void MainWindow::TrackNormalBounds() {
+    if (!hwnd_ || IsZoomed(hwnd_) || IsIconic(hwnd_)) return;
+    GetWindowRect(hwnd_, &normalBounds_);
+}
+
 // ---- IWindowShell ----
 
 TWindowState MainWindow::WindowState() const {
@@ -743,6 +819,7 @@ void MainWindow::OnSize(UINT kind) {
         Refresh();
         return;
     }
+    if (kind == SIZE_RESTORED) TrackNormalBounds();
     Relayout();
     if (inResize_) return;
     inResize_ = true;
@@ -887,7 +964,15 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             host_.OnLButtonDown(pt);
             Refresh();
             return 0;
-        case WM_LBUTTONUP: host_.OnLButtonUp(pt); Refresh(); return 0;
+        case WM_LBUTTONUP:
+            host_.OnLButtonUp(pt);
+            if (listSplitterMoved_ && settings_) {
+                listSplitterMoved_ = false;
+                settings_->WriteSplitterPosition("splitterLists", listHeights_[0]);
+            }
+            Refresh();
+            return 0;
+        case WM_MOVE: TrackNormalBounds(); break;
         case WM_LBUTTONDBLCLK: host_.OnLButtonDblClk(pt); Refresh(); return 0;
         case WM_CAPTURECHANGED: host_.OnCaptureLost(); return 0;
         case WM_MOUSEWHEEL:
@@ -961,6 +1046,10 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             break;  // answered as by default: the session may end
         case WM_CLOSE: OnClose(); return 0;
         case WM_DESTROY:
+            if (savePlacement_) {
+                savePlacement_ = false;
+                win32::SaveFormPlacement(hwnd_, paths_.FormPosFileName, win32::ToScreenRect(normalBounds_));
+            }
             ticker_.reset();  // stops its timer before the logic goes
             tray_.reset();  // removes the icon
             timers_.reset();

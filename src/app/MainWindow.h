@@ -15,6 +15,8 @@
 #include "mainwindow/TfmVidazoZ.h"
 #include "platform/WindowShell.h"
 #include "startup/AppLifecycle.h"
+#include "settings/SettingsStore.h"
+#include "settings/UserDataPath.h"
 #include "ui/window/MainFormUi.h"
 #include "ui/window/MainLayout.h"
 #include "win32/engine/PerfMonitor.h"
@@ -27,6 +29,7 @@
 #include "win32/platform/Win32ProcessOps.h"
 #include "win32/scheduler/Win32HotkeyRegistrar.h"
 #include "win32/scheduler/Win32MessagePump.h"
+#include "win32/settings/Win32UserData.h"
 #include "win32/ui/BaseWindow.h"
 #include "win32/ui/Bindings.h"
 #include "win32/ui/ButtonBlinker.h"
@@ -87,6 +90,17 @@ private:
     void StopMonitors();
     void BindLifecycle();    // the steps of start-up, hand-over and shutdown
     void ActivateReceiver();  // the mailbox a second start hands over through
+    // ---- settings start-up, in this order ----
+    // User data folder and file names; the store bound to the window's models.
+    void InitPaths();
+    // Opens the settings file, restores the placement and reads every setting into the window.
+    void LoadSettingsAtStart();
+    // The first-start marker (read once and reset); what start-up wrote goes to disk.
+    bool ReadFirstStartMarker();
+    void LoadSettingsIntoWindow();
+    // The settings file's final save (shutdown or end of the session), then it is closed.
+    void SaveSettingsAtEnd();
+    void TrackNormalBounds();
     void Relayout();
     // Models -> controls after a handler. `everything`: after user input (any model may have
     // changed); otherwise after a timer or monitor event, which change only the countdown, the
@@ -164,6 +178,17 @@ private:
     std::unique_ptr<win32::TProcListMonitor> plm_;
     std::unique_ptr<win32::TSysMonitor> sysMon_;
     std::unique_ptr<win32::TPerfMonitor> perfMon_;
+
+    // ---- settings and placement (UI thread) ----
+    win32::Win32UserData userData_;
+    TUserDataPaths paths_;
+    std::unique_ptr<TSettingsStore> settings_;  // after fm_ and form_: it refers to their models
+    bool maximizeAtStart_ = false;               // the placement file says maximised
+    bool savePlacement_ = false;                 // the placement file is written when the window goes
+    RECT normalBounds_{};                        // screen pixels, the last bounds neither maximised nor minimised
+    int startClientHeight_ = 0;                  // design pixels the window reopens with
+    bool listSplitterMoved_ = false;             // the first column's splitter was dragged
+
     // The mailbox receiver "REDAROD"; declared last so that it stops before anything its event
     // uses goes.
     std::unique_ptr<win32::TMailSlot> Receiver;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/WindowPlacement.h"
+#include "util/FileIO.h"
 
 namespace quillon {
 namespace {
@@ -94,8 +95,8 @@ TEST(WindowPlacement, SavedValuesReadBack) {
         SavePlacement(file, {2000, 100, 2600, 800}, true);
         ASSERT_TRUE(file.UpdateFile());
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes, 1 << 20));
     EXPECT_EQ(bytes, Section(2000, 100, 2600, 800, 1));
     const TPlacementResult r = LoadPlacement(TIniFile(path), TwoMonitors());
     EXPECT_EQ(r.NormalBounds, (TScreenRect{2000, 100, 2600, 800}));
