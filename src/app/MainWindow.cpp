@@ -202,7 +202,7 @@ void MainWindow::CreateLogic() {
     fm_->OnRefreshProcGrid = [this] {
         // The grid repaints the rows that changed; the status bar follows the current row.
         if (grid_) grid_->ModelChanged();
-        if (layout_.cardsVisible) InvalidateDesign(layout_.StatusBar);
+        InvalidateStatusBarIfChanged();
     };
     explorer_ = std::make_unique<win32::Win32ExplorerShell>(hwnd_);
     fm_->procGrid.SetExplorer(explorer_.get());
@@ -538,6 +538,15 @@ void MainWindow::CreateProcessGrid() {
 void MainWindow::OnGridEvent() {
     // A grid event may have moved the selection (status bar) or opened the action menu.
     if (grid_) grid_->ModelChanged();
+    InvalidateStatusBarIfChanged();
+}
+
+void MainWindow::InvalidateStatusBarIfChanged() {
+    const auto& panels = fm_->procGrid.StatusBar.Panels;
+    std::string now;
+    for (const std::string& p : panels) now += p + '\n';
+    if (now == statusBarShown_) return;  // a table refresh mostly leaves the selection alone
+    statusBarShown_ = std::move(now);
     if (layout_.cardsVisible) InvalidateDesign(layout_.StatusBar);
 }
 

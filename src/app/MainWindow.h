@@ -143,6 +143,9 @@ private:
     // button): unchanged controls are not repainted.
     std::array<std::string, 3> TickViews() const;
     std::array<std::string, 3> tickViews_;
+    // The status bar's panels as last painted: repainted only when they change.
+    void InvalidateStatusBarIfChanged();
+    std::string statusBarShown_;
     // Heights of the upper list of each column of the lists tab (gridProtectAndBoost,
     // gridSuperBoost), design pixels; moved by their splitters.
     int listHeights_[2] = {180, 180};
