@@ -4,8 +4,8 @@
 
 namespace quillon::win32 {
 
-HWND CreateHintTooltip(HWND owner, int maxTipWidth) noexcept {
-    HWND tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+HWND CreateHintTooltip(HWND owner, int maxTipWidth, DWORD extraStyle) noexcept {
+    HWND tooltip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP | extraStyle,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
                                    GetModuleHandleW(nullptr), nullptr);
     if (!tooltip) return nullptr;

@@ -7,7 +7,8 @@
 namespace quillon::win32 {
 
 // Creates the tooltip for `owner` (destroyed with the owner window); nullptr on failure.
-// `maxTipWidth` in pixels makes long hints wrap; 0 leaves them on one line.
-HWND CreateHintTooltip(HWND owner, int maxTipWidth = 0) noexcept;
+// `maxTipWidth` in pixels makes long hints wrap; 0 leaves them on one line. `extraStyle`: e.g.
+// TTS_BALLOON for balloon-shaped hints.
+HWND CreateHintTooltip(HWND owner, int maxTipWidth = 0, DWORD extraStyle = 0) noexcept;
 
 }  // namespace quillon::win32

@@ -1,5 +1,7 @@
 #include "win32/ui/ProcessGrid.h"
 
+#include "win32/ui/HintTooltip.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -47,20 +49,7 @@ bool ProcessGridWindow::Create(HWND parent, int id, Images images, UINT dpi) {
                                 parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                                 this);
     if (!hwnd) return false;
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP | TTS_BALLOON,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
-    if (tooltip_) {
-        TOOLINFOW ti{};
-        ti.cbSize = sizeof(ti);
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = hwnd;
-        ti.uId = reinterpret_cast<UINT_PTR>(hwnd);
-        ti.lpszText = const_cast<wchar_t*>(L"");
-        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, MulDiv(420, static_cast<int>(dpi), 96));
-        SendMessageW(tooltip_, TTM_ACTIVATE, FALSE, 0);
-    }
+    tooltip_ = CreateHintTooltip(hwnd, MulDiv(420, static_cast<int>(dpi), 96), TTS_BALLOON);
     ModelChanged();
     return true;
 }
