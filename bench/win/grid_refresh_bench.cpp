@@ -74,7 +74,7 @@ void Run(HWND parent, int rows, int runs) {
 
     LARGE_INTEGER f, a, b;
     QueryPerformanceFrequency(&f);
-    std::vector<double> changed, same, full;
+    std::vector<double> changed, same, full, oneRow;
     for (int i = 1; i <= runs; ++i) {
         Fill(table, rows, i);  // every row's figures differ from the last round
         QueryPerformanceCounter(&a);
@@ -95,12 +95,20 @@ void Run(HWND parent, int rows, int runs) {
         RedrawWindow(grid.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         QueryPerformanceCounter(&b);
         full.push_back(Millis(a, b, f));
+
+        RECT row{0, 33, 760, 66};  // the first data row, as a refresh that changed one process repaints it
+        QueryPerformanceCounter(&a);
+        InvalidateRect(grid.hwnd(), &row, FALSE);
+        UpdateWindow(grid.hwnd());
+        QueryPerformanceCounter(&b);
+        oneRow.push_back(Millis(a, b, f));
     }
-    const Stats c = Summarise(changed), s = Summarise(same), r = Summarise(full);
+    const Stats c = Summarise(changed), s = Summarise(same), r = Summarise(full), o = Summarise(oneRow);
     std::printf("%4d rows: rebuild + repaint, all rows changed: median %.2f ms, p95 %.2f ms\n", rows, c.median, c.p95);
     std::printf("%4d rows: rebuild + repaint, nothing changed:  median %.2f ms, p95 %.2f ms\n", rows, s.median, s.p95);
     std::printf("%4d rows: full repaint of the grid:            median %.2f ms, p95 %.2f ms (%d runs)\n", rows,
                 r.median, r.p95, runs);
+    std::printf("%4d rows: repaint of one row:                  median %.2f ms, p95 %.2f ms\n", rows, o.median, o.p95);
 }
 
 }  // namespace

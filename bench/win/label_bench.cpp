@@ -69,6 +69,31 @@ int main() {
     win32::unique_hbitmap bmp(CreateDIBSection(mem.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     win32::SelectObjectGuard sel(mem.get(), bmp.get());
     Time("paint with an unchanged layout", 200, [&](int) { label.PaintTo(mem.get(), 470, 80); });
+    {
+        // The label's own back buffer is compatible with the display, not a DIB section.
+        HDC screen = GetDC(nullptr);
+        win32::PaintBuffer buffer;
+        buffer.Ensure(screen, 470, 80);
+        ReleaseDC(nullptr, screen);
+        Time("paint with an unchanged layout, on the label's back buffer", 200,
+             [&](int) { label.PaintTo(buffer.dc(), 470, 80); });
+        HIMAGELIST sys = win32::SystemSmallImageList();
+        Time("  ImageList_Draw of a system icon on the back buffer", 200,
+             [&](int) { ImageList_Draw(sys, 0, buffer.dc(), 0, 0, ILD_NORMAL); });
+        Time("  DrawTextW 60 characters on the back buffer", 200, [&](int) {
+            RECT rc{0, 0, 470, 20};
+            DrawTextW(buffer.dc(), L"Anwendung: Beispielprogramm Beispiel GmbH (beispiel.exe) 12 MB", -1, &rc, DT_SINGLELINE);
+        });
+        Gdiplus::Graphics g(buffer.dc());
+        g.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+        g.SetPageUnit(Gdiplus::UnitPixel);
+        win32::TGdiPlusCanvas canvas(g, 96, {});
+        const html::THtmlFont font{"Segoe UI", 9};
+        Time("  canvas DrawText 60 characters on the back buffer", 200, [&](int) {
+            canvas.DrawText(0, 0, "Anwendung: Beispielprogramm Beispiel GmbH (beispiel.exe) 12 MB", font, 0, false);
+        });
+        Time("  canvas FillRect on the back buffer", 200, [&](int) { canvas.FillRect({0, 0, 100, 20}, 0xFF0000); });
+    }
     Time("text change, layout and paint", 200, [&](int i) {
         label.SetText(text(i));
         label.PaintTo(mem.get(), 470, 80);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -136,7 +137,12 @@ void PrintCosts(double wallMs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool profile = argc > 1 && std::strcmp(argv[1], "--profile") == 0;
+    bool profile = false;
+    int seconds = 20;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--profile") == 0) profile = true;
+        else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::max(5, std::atoi(argv[++i]));
+    }
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     quillon::app::MainWindow window;
@@ -155,7 +161,6 @@ int main(int argc, char** argv) {
     TimeRepaint(hwnd, "home page expanded (1020 x 600)", 200);
 
     // Idle: the program as it runs all day with no optimisation: monitors, timers, repaints.
-    const int seconds = 20;
     if (profile) SubclassAll(hwnd);
     const unsigned long long cpu0 = ProcessCpu100ns(), ui0 = ThreadCpu100ns();
     const DWORD wall0 = GetTickCount();

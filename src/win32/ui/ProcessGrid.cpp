@@ -122,7 +122,7 @@ void ProcessGridWindow::InvalidateRow(int row) {
         slot = 1 + row - topRow_;
     }
     RECT rc{0, MulDiv(slot * kRowHeight, static_cast<int>(dpi_), 96), 0,
-            MulDiv((slot + 1) * kRowHeight, static_cast<int>(dpi_), 96) + 1};
+            MulDiv((slot + 1) * kRowHeight, static_cast<int>(dpi_), 96)};
     RECT client{};
     GetClientRect(hwnd_, &client);
     rc.right = client.right;
@@ -261,10 +261,14 @@ void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, in
                 p.G().Flush();
                 const RECT clip = p.R(cell);
                 const int dx = p.S(x), dy = p.S(ly) + (p.S(lineHeight) - cy) / 2;
-                const int saved = SaveDC(p.dc());  // the picture stays inside its cell
-                IntersectClipRect(p.dc(), clip.left, clip.top, clip.right, clip.bottom);
-                ImageList_Draw(list, img->index, p.dc(), dx, dy, ILD_TRANSPARENT);
-                RestoreDC(p.dc(), saved);
+                if (dx + cx <= clip.right && dy >= clip.top && dy + cy <= clip.bottom) {
+                    ImageList_Draw(list, img->index, p.dc(), dx, dy, ILD_TRANSPARENT);
+                } else {
+                    const int saved = SaveDC(p.dc());  // the picture stays inside its cell
+                    IntersectClipRect(p.dc(), clip.left, clip.top, clip.right, clip.bottom);
+                    ImageList_Draw(list, img->index, p.dc(), dx, dy, ILD_TRANSPARENT);
+                    RestoreDC(p.dc(), saved);
+                }
             }
             x += kPicture + 3;
         }
@@ -278,7 +282,8 @@ void ProcessGridWindow::PaintRows(HDC dc, const RECT& clip) {
     Painter p(dc, dpi_, fonts_);
     const int width = ClientWidth96();
     const int height = ClientHeight96();
-    p.Fill({0, 0, width + 1, height + 1}, 0xFFFFFF);
+    SetDCBrushColor(dc, RGB(255, 255, 255));
+    FillRect(dc, &clip, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     const std::vector<ui::TGridColumnSpan> cols = Columns();
     const int rows = model_.gridProcesses.RowCount();
     const int selected = model_.Row();
@@ -287,7 +292,7 @@ void ProcessGridWindow::PaintRows(HDC dc, const RECT& clip) {
         const int row = slot == 0 ? 0 : topRow_ + slot - 1;
         const int y = slot * kRowHeight;
         if (y > height || row >= rows) break;
-        if (p.S(y + kRowHeight) < clip.top || p.S(y) > clip.bottom) continue;
+        if (p.S(y + kRowHeight) <= clip.top || p.S(y) >= clip.bottom) continue;  // rows the update area only touches
         const bool isSelected = row > 0 && row == selected;
         for (const ui::TGridColumnSpan& c : cols) {
             if (c.Left > width) break;
@@ -373,16 +378,10 @@ LRESULT ProcessGridWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             HDC dc = BeginPaint(hwnd_, &ps);
             RECT client{};
             GetClientRect(hwnd_, &client);
-            if (client.right > bufferSize_.cx || client.bottom > bufferSize_.cy || !buffer_) {
-                bufferSize_ = {std::max<LONG>(client.right, bufferSize_.cx), std::max<LONG>(client.bottom, bufferSize_.cy)};
-                buffer_.reset(CreateCompatibleBitmap(dc, std::max<LONG>(1, bufferSize_.cx), std::max<LONG>(1, bufferSize_.cy)));
+            if (buffer_.Ensure(dc, client.right, client.bottom)) {
+                PaintRows(buffer_.dc(), ps.rcPaint);
+                buffer_.CopyTo(dc, ps.rcPaint);
             }
-            unique_hdc mem(CreateCompatibleDC(dc));
-            HGDIOBJ old = SelectObject(mem.get(), buffer_.get());
-            PaintRows(mem.get(), ps.rcPaint);
-            BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top,
-                   mem.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-            SelectObject(mem.get(), old);
             EndPaint(hwnd_, &ps);
             return 0;
         }

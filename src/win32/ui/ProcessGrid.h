@@ -18,6 +18,7 @@
 #include "ui/grid/GridGeometry.h"
 #include "ui/grid/ProcessGrid.h"
 #include "win32/ui/BaseWindow.h"
+#include "win32/ui/PaintBuffer.h"
 #include "win32/ui/Painter.h"
 #include "win32/util/UniqueHandle.h"
 
@@ -97,8 +98,7 @@ private:
     int invalidatedRows_ = 0;
     SCROLLINFO scrollShown_{};  // what the scroll bar was last set to
     bool scrollSet_ = false;
-    unique_hbitmap buffer_;  // back buffer, rebuilt only when the client grows
-    SIZE bufferSize_{0, 0};
+    PaintBuffer buffer_;  // back buffer, rebuilt only when the client grows
 };
 
 }  // namespace quillon::win32

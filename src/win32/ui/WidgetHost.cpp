@@ -151,15 +151,10 @@ void WidgetHost::Paint(ui::TColor background, const std::function<void(Painter&)
     RECT rc{};
     GetClientRect(window_, &rc);
     if (rc.right > 0 && rc.bottom > 0) {
-        if (!buffer_ || rc.right > bufferSize_.cx || rc.bottom > bufferSize_.cy) {
-            bufferSize_ = SIZE{std::max<LONG>(rc.right, bufferSize_.cx), std::max<LONG>(rc.bottom, bufferSize_.cy)};
-            buffer_.reset(CreateCompatibleBitmap(dc, bufferSize_.cx, bufferSize_.cy));
+        if (buffer_.Ensure(dc, rc.right, rc.bottom)) {
+            PaintTo(buffer_.dc(), rc, background, extra, &ps.rcPaint);
+            buffer_.CopyTo(dc, ps.rcPaint);
         }
-        unique_hdc mem(CreateCompatibleDC(dc));
-        SelectObjectGuard sel(mem.get(), buffer_.get());
-        PaintTo(mem.get(), rc, background, extra, &ps.rcPaint);
-        BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top,
-               mem.get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
     }
     EndPaint(window_, &ps);
 }

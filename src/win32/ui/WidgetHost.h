@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/ui/PaintBuffer.h"
 #include "win32/ui/Painter.h"
 #include "win32/ui/Widget.h"
 
@@ -124,8 +125,7 @@ private:
     HWND tooltip_ = nullptr;  // owned: destroyed with the host window
     std::string tipText_;
     std::wstring tipWide_;
-    unique_hbitmap buffer_;  // back buffer, rebuilt only when the client grows
-    SIZE bufferSize_{0, 0};
+    PaintBuffer buffer_;  // back buffer, rebuilt only when the client grows
 };
 
 }  // namespace quillon::win32

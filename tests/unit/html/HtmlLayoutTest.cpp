@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -151,6 +152,50 @@ TEST(HtmlLayout, DrawsColoursLinksBackgroundAndBlink) {
     DrawHtmlLayout(l, canvas, 0, 0, hover);
     ASSERT_EQ(canvas.ops.size(), 4u);  // the blinking text is left out
     EXPECT_EQ(canvas.ops[2], (RecordingCanvas::Op{"l", 0xABCDEF, 6, 0}));
+}
+
+TEST(HtmlLayout, ChangedAreasCoverOnlyTheBoxesThatChanged) {
+    const char* before = "<a href=\"p\">prog</a> Anwendung: <font color=\"#0000A0\">x (1,25 %)</font>";
+    const char* after = "<a href=\"p\">prog</a> Anwendung: <font color=\"#0000A0\">x (12,5 %)</font>";
+    const THtmlLayout a = Layout(before), b = Layout(after);
+    std::vector<TRect> areas;
+    ASSERT_TRUE(ChangedAreas(a, b, areas));
+    ASSERT_FALSE(areas.empty());
+    // Every box that differs lies inside an area; every box that is the same stays outside all of them
+    // (widened by the ink margin only).
+    for (std::size_t i = 0; i < b.Boxes.size(); ++i) {
+        const bool same = a.Boxes[i].Content == b.Boxes[i].Content && a.Boxes[i].Rect == b.Boxes[i].Rect;
+        const TRect& r = b.Boxes[i].Rect;
+        const TRect inner{r.Left + kBoxInk + 1, r.Top, r.Right - kBoxInk - 1, r.Bottom};
+        const bool touched = std::any_of(areas.begin(), areas.end(), [&](const TRect& x) { return x.Intersects(inner); });
+        EXPECT_EQ(touched, !same) << b.Boxes[i].Content;
+    }
+    // The same text: nothing to redraw.
+    areas.clear();
+    EXPECT_TRUE(ChangedAreas(a, Layout(before), areas));
+    EXPECT_TRUE(areas.empty());
+    // Another link target, another box count or other styles: all of it.
+    for (const char* other : {"<a href=\"q\">prog</a> Anwendung: <font color=\"#0000A0\">x (1,25 %)</font>",
+                              "<a href=\"p\">prog</a> Anwendung: <font color=\"#0000A0\">x (1,25 %)<br>y</font>",
+                              "<a href=\"p\">prog</a> Anwendung: <font color=\"#00A000\">x (1,25 %)</font>"}) {
+        areas.clear();
+        EXPECT_FALSE(ChangedAreas(a, Layout(other), areas)) << other;
+    }
+}
+
+TEST(HtmlLayout, DrawsOnlyTheBoxesReachingIntoTheArea) {
+    RecordingCanvas canvas;
+    const THtmlLayout l = LayoutHtml(TMiniHTML("aaa <b>bbb</b><br>ccc"), canvas, {});
+    TDrawOptions o;
+    o.Area = {30, 0, 40, 10};  // over "bbb" (24..45) in the first line only
+    DrawHtmlLayout(l, canvas, 0, 0, o);
+    ASSERT_EQ(canvas.ops.size(), 1u);
+    EXPECT_EQ(canvas.ops[0].what, "bbb");
+    canvas.ops.clear();
+    o.Area = {0, 19, 1, 20};  // inside "ccc" (16..32), beyond the ink margin of "aaa " (0..16)
+    DrawHtmlLayout(l, canvas, 0, 0, o);
+    ASSERT_EQ(canvas.ops.size(), 1u);
+    EXPECT_EQ(canvas.ops[0].what, "ccc");
 }
 
 TEST(HtmlLayout, ProgramLabelTemplatesParseAndLink) {

@@ -126,6 +126,52 @@ TEST_F(HtmlLabelTest, DrawsColourImageLinkAndBold) {
     EXPECT_GT(ink("<b>Bold</b>"), ink("Bold") + 5);
 }
 
+TEST_F(HtmlLabelTest, ANewFigureRedrawsOnlyItsPartAndLooksLikeAFullPaint) {
+    const char* before = "<img src=\"idx:0\"> <b>Anwendung</b>: <a href=\"go\">prog</a> <font color=\"#0000A0\">(1,25 %)</font>";
+    const char* after = "<img src=\"idx:0\"> <b>Anwendung</b>: <a href=\"go\">prog</a> <font color=\"#0000A0\">(47,75 %)</font>";
+    THtmlLabel& label = MakeLabel(before);
+    ShowWindow(parent_, SW_SHOWNOACTIVATE);  // only a shown window has an update area
+    UpdateWindow(parent_);
+    int w = 0, h = 0;
+    // The label's back buffer as the last paint left it.
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 360, -40, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    unique_hbitmap dib(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    unique_hdc dc(CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(dib && dc);
+    SelectObjectGuard select(dc.get(), dib.get());
+    label.PaintTo(dc.get(), 360, 40);
+    ValidateRect(label.hwnd(), nullptr);
+
+    label.SetText(after);
+    RECT update{};
+    ASSERT_TRUE(GetUpdateRect(label.hwnd(), &update, FALSE));
+    const html::THtmlBox* figure = Box(label, "(47,75 %)");
+    ASSERT_NE(figure, nullptr);
+    EXPECT_LE(update.left, figure->Rect.Left);
+    EXPECT_GE(update.right, figure->Rect.Right);
+    EXPECT_GT(update.left, Box(label, "prog")->Rect.Left);  // the picture, the title and the link stay
+
+    label.PaintTo(dc.get(), 360, 40, &update);  // what the paint message does with the update area
+    GdiFlush();
+    std::vector<std::uint32_t> partial(static_cast<const std::uint32_t*>(bits),
+                                       static_cast<const std::uint32_t*>(bits) + 360 * 40);
+    for (auto& px : partial) px &= 0xFFFFFF;
+    const auto full = Render(label, w, h);
+    ASSERT_EQ(full.size(), partial.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < full.size(); ++i) differ += full[i] != partial[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0);
+
+    // A text that moves the link is redrawn as a whole.
+    ValidateRect(label.hwnd(), nullptr);
+    label.SetText("<img src=\"idx:0\"> <b>Anwendung</b>: <a href=\"go\">programm</a> (1 %)");
+    ASSERT_TRUE(GetUpdateRect(label.hwnd(), &update, FALSE));
+    EXPECT_EQ(update.left, 0);
+    EXPECT_EQ(update.right, 360);
+}
+
 TEST_F(HtmlLabelTest, LinkHoverHintCursorAndClick) {
     THtmlLabel& label = MakeLabel("Name: <a href=\"4711\">Programm</a> <a href=\"google\">G</a>");
     std::vector<std::string> clicked;

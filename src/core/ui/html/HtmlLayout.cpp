@@ -323,12 +323,48 @@ THtmlLayout LayoutHtml(const TMiniHTMLNode& root, IHtmlCanvas& canvas, const TLa
     return out;
 }
 
+namespace {
+
+TRect Widened(const TRect& r) { return {r.Left - kBoxInk, r.Top - kBoxInk, r.Right + kBoxInk, r.Bottom + kBoxInk}; }
+
+bool SameBox(const THtmlBox& a, const THtmlBox& b) {
+    return a.BoxKind == b.BoxKind && a.Rect == b.Rect && a.Content == b.Content && a.Style == b.Style &&
+           a.Link == b.Link && a.Blink == b.Blink && a.RightToLeft == b.RightToLeft;
+}
+
+bool SameLinks(const TMiniLinks& a, const TMiniLinks& b) {
+    if (a.Count() != b.Count()) return false;
+    for (int i = 0; i < a.Count(); ++i)
+        if (a[i].Link != b[i].Link || a[i].Region != b[i].Region) return false;
+    return true;
+}
+
+}  // namespace
+
+bool ChangedAreas(const THtmlLayout& before, const THtmlLayout& after, std::vector<TRect>& areas) {
+    // A moved link region changes what the mouse hits; a new style table changes what the
+    // indices mean. Both are rare (another template): redraw all.
+    if (before.Boxes.size() != after.Boxes.size() || before.Styles != after.Styles ||
+        before.HasBlink != after.HasBlink || !SameLinks(before.Links, after.Links))
+        return false;
+    for (std::size_t i = 0; i < after.Boxes.size(); ++i) {
+        const THtmlBox& a = before.Boxes[i];
+        const THtmlBox& b = after.Boxes[i];
+        if (SameBox(a, b)) continue;
+        areas.push_back(Widened(a.Rect));
+        if (b.Rect != a.Rect) areas.push_back(Widened(b.Rect));
+    }
+    return true;
+}
+
 void DrawHtmlLayout(const THtmlLayout& layout, IHtmlCanvas& canvas, int x, int y, const TDrawOptions& options) {
+    const bool clipped = options.Area.Width() > 0 && options.Area.Height() > 0;
     for (const THtmlBox& box : layout.Boxes) {
         if (box.BoxKind == THtmlBox::Kind::Space) continue;
         if (box.Blink && !options.BlinkVisible) continue;
         const THtmlBoxStyle& st = layout.Styles[static_cast<std::size_t>(box.Style)];
         const TRect r = box.Rect.Offset(x, y);
+        if (clipped && !Widened(r).Intersects(options.Area)) continue;
         if (st.HasBackground) canvas.FillRect(r, st.Background);
         if (box.BoxKind == THtmlBox::Kind::Image) {
             canvas.DrawImage(box.Content, r);

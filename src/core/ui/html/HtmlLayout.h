@@ -61,9 +61,20 @@ struct TDrawOptions {
     int HoverLink = -1;             // drawn in HoverColor
     TColorRGB HoverColor = 0xFF0000;
     bool BlinkVisible = true;       // BLINK content is drawn only while true
+    // Only boxes that reach into this area (canvas coordinates) are drawn; the caller clips the
+    // canvas to it. Empty: everything.
+    TRect Area{};
 };
+
+// How far drawn text may reach beyond its box (overhanging glyphs, anti-aliasing), pixels.
+inline constexpr int kBoxInk = 2;
 
 // Draws the layout with its origin at (x, y).
 void DrawHtmlLayout(const THtmlLayout& layout, IHtmlCanvas& canvas, int x, int y, const TDrawOptions& options = {});
+
+// The areas (layout coordinates, each widened by kBoxInk) where `after` looks different from
+// `before`, added to `areas`: the old and new place of every box that changed. False when the
+// two cannot be compared box by box (other boxes, styles or links): everything is to be redrawn.
+bool ChangedAreas(const THtmlLayout& before, const THtmlLayout& after, std::vector<TRect>& areas);
 
 }  // namespace quillon::html

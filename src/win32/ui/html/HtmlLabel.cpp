@@ -61,12 +61,39 @@ bool THtmlLabel::Create(HWND parent, const RECT& rect, int id, bool visible) {
 
 void THtmlLabel::SetText(std::string markup) {
     if (markup == text_ && doc_) return;
+    // A label that keeps its size, does not scroll and shows no hot link redraws only the
+    // boxes that changed (the top-consumer labels change a figure every second).
+    const bool partial = hwnd_ && layoutValid_ && !autoSize_ && !scrollable_ && hoverLink_ < 0 && pressedLink_ < 0;
+    html::THtmlLayout before;
+    POINT beforeOrigin{};
+    if (partial) {
+        beforeOrigin = LayoutOrigin();
+        before = std::move(layout_);
+    }
     text_ = std::move(markup);
     doc_ = std::make_unique<html::TMiniHTML>(text_);  // a text that does not parse shows what did
     hoverLink_ = pressedLink_ = -1;
     scrollY_ = 0;  // a new text starts at its top
     wheelRest_ = 0;
-    Relayout();
+    if (!partial) {
+        Relayout();
+        return;
+    }
+    layoutValid_ = false;
+    const POINT origin = LayoutOrigin();  // lays the new text out
+    std::vector<html::TRect> areas;
+    const bool comparable = origin.x == beforeOrigin.x && origin.y == beforeOrigin.y &&
+                            html::ChangedAreas(before, layout_, areas);
+    UpdateBlinkTimer();
+    UpdateLinkFocus();
+    if (!comparable) {
+        InvalidateRect(hwnd_, nullptr, FALSE);
+        return;
+    }
+    for (const html::TRect& r : areas) {
+        const RECT rc{r.Left + origin.x, r.Top + origin.y, r.Right + origin.x, r.Bottom + origin.y};
+        InvalidateRect(hwnd_, &rc, FALSE);
+    }
 }
 
 void THtmlLabel::SetFont(const html::THtmlFont& font) {
@@ -334,13 +361,21 @@ void THtmlLabel::UpdateBlinkTimer() {
     }
 }
 
-void THtmlLabel::PaintTo(HDC dc, int width, int height) {
+void THtmlLabel::PaintTo(HDC dc, int width, int height, const RECT* area) {
     EnsureLayout();
+    const RECT all{0, 0, width, height};
+    const RECT paint = area ? *area : all;
+    const int saved = area ? SaveDC(dc) : 0;
+    if (area) IntersectClipRect(dc, paint.left, paint.top, paint.right, paint.bottom);
     {
         unique_hbrush brush(CreateSolidBrush(ToColorRef(background_)));
-        RECT all{0, 0, width, height};
-        ::FillRect(dc, &all, brush.get());
+        ::FillRect(dc, &paint, brush.get());
     }
+    PaintText(dc, width, height, area ? html::TRect{paint.left, paint.top, paint.right, paint.bottom} : html::TRect{});
+    if (saved) RestoreDC(dc, saved);
+}
+
+void THtmlLabel::PaintText(HDC dc, int width, int height, const html::TRect& area) {
     Gdiplus::Graphics g(dc);
     TGdiPlusCanvas canvas(g, static_cast<int>(hwnd_ ? WindowDpi(hwnd_) : 96),
                           {images_, SystemSmallImageList(), &fileImages_, imagesDpi_});
@@ -348,6 +383,7 @@ void THtmlLabel::PaintTo(HDC dc, int width, int height) {
     draw.HoverLink = hoverLink_;
     draw.HoverColor = hoverColor_;
     draw.BlinkVisible = blinkVisible_;
+    draw.Area = area;
     const POINT origin = LayoutOrigin();
     const bool overhang = std::any_of(layout_.Boxes.begin(), layout_.Boxes.end(), [&](const html::THtmlBox& b) {
         return b.Rect.Right + origin.x > width && b.Content.size() > kShortRun;
@@ -389,15 +425,9 @@ void THtmlLabel::OnPaint() {
     RECT rc{};
     GetClientRect(hwnd_, &rc);
     if (rc.right > 0 && rc.bottom > 0) {
-        if (!buffer_ || rc.right > bufferSize_.cx || rc.bottom > bufferSize_.cy) {
-            buffer_.reset(CreateCompatibleBitmap(dc, rc.right, rc.bottom));
-            bufferSize_ = {rc.right, rc.bottom};
-        }
-        unique_hdc mem(CreateCompatibleDC(dc));
-        if (buffer_ && mem) {
-            SelectObjectGuard select(mem.get(), buffer_.get());
-            PaintTo(mem.get(), rc.right, rc.bottom);
-            BitBlt(dc, 0, 0, rc.right, rc.bottom, mem.get(), 0, 0, SRCCOPY);
+        if (buffer_.Ensure(dc, rc.right, rc.bottom)) {
+            PaintTo(buffer_.dc(), rc.right, rc.bottom, &ps.rcPaint);
+            buffer_.CopyTo(dc, ps.rcPaint);
         }
     }
     EndPaint(hwnd_, &ps);

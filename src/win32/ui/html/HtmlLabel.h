@@ -15,6 +15,7 @@
 #include "ui/html/MiniHtml.h"
 #include "win32/ui/BaseWindow.h"
 #include "win32/ui/html/GdiPlusCanvas.h"
+#include "win32/ui/PaintBuffer.h"
 #include "win32/util/UniqueHandle.h"
 
 namespace quillon::win32 {
@@ -74,8 +75,9 @@ public:
     const html::THtmlLayout& Layout();
     // Where the layout's origin is in the client area (above it when scrolled down).
     POINT LayoutOrigin();
-    // Draws the whole client area into `dc` (also for WM_PRINTCLIENT).
-    void PaintTo(HDC dc, int width, int height);
+    // Draws the client area into `dc` (also for WM_PRINTCLIENT); with `area` only that part
+    // (the rest of `dc` is left as it is).
+    void PaintTo(HDC dc, int width, int height, const RECT* area = nullptr);
 
 private:
     void Relayout();
@@ -91,6 +93,7 @@ private:
     void SetHover(int link);
     void UpdateBlinkTimer();
     void OnPaint();
+    void PaintText(HDC dc, int width, int height, const html::TRect& area);
     void OnMouseMove(int x, int y);
 
     std::string text_;
@@ -122,8 +125,7 @@ private:
     int imagesDpi_ = 96;
     html::TImageCache fileImages_;    // pictures named by file
     HWND tooltip_ = nullptr;          // owned: destroyed with the label
-    unique_hbitmap buffer_;           // back buffer, rebuilt only when the area grows
-    SIZE bufferSize_{0, 0};
+    PaintBuffer buffer_;              // back buffer, rebuilt only when the area grows
 };
 
 }  // namespace quillon::win32
