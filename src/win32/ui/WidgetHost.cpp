@@ -119,10 +119,11 @@ void WidgetHost::Invalidate() const {
 }
 
 void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, const std::function<void(Painter&)>& extra,
-                         const RECT* clip) {
+                         const RECT* clip, HRGN region) {
     const RECT area = clip ? *clip : client;
     SaveDC(dc);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    if (region) ExtSelectClipRgn(dc, region, RGN_AND);
     Painter p(dc, dpi_, fonts_);
     SetDCBrushColor(dc, ToColorRef(background));
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
@@ -132,6 +133,7 @@ void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, cons
             RECT wr = p.R(w->Bounds()), hit{};
             InflateRect(&wr, 2, 2);  // anti-aliased edges reach a pixel beyond the bounds
             if (!IntersectRect(&hit, &wr, clip)) continue;
+            if (region && !RectInRegion(region, &wr)) continue;
         }
         WidgetState st;
         st.hot = w.get() == hot_ && (!pressed_ || pressed_ == hot_);
@@ -145,14 +147,27 @@ void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, cons
     RestoreDC(dc, -1);
 }
 
+namespace {
+struct HrgnTraits {
+    static HRGN invalid() noexcept { return nullptr; }
+    static void close(HRGN h) noexcept { ::DeleteObject(h); }
+};
+using unique_hrgn = unique_any<HRGN, HrgnTraits>;
+}  // namespace
+
 void WidgetHost::Paint(ui::TColor background, const std::function<void(Painter&)>& extra) {
+    // Several controls changed apart from each other (two core gauges): only they are painted,
+    // not everything in the rectangle round them. The paint DC is clipped to the region, so
+    // the copy below leaves the rest of the rectangle alone.
+    unique_hrgn update(CreateRectRgn(0, 0, 0, 0));
+    const bool complex = update && GetUpdateRgn(window_, update.get(), FALSE) == COMPLEXREGION;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window_, &ps);
     RECT rc{};
     GetClientRect(window_, &rc);
     if (rc.right > 0 && rc.bottom > 0) {
         if (buffer_.Ensure(dc, rc.right, rc.bottom)) {
-            PaintTo(buffer_.dc(), rc, background, extra, &ps.rcPaint);
+            PaintTo(buffer_.dc(), rc, background, extra, &ps.rcPaint, complex ? update.get() : nullptr);
             buffer_.CopyTo(dc, ps.rcPaint);
         }
     }

@@ -46,9 +46,10 @@ public:
     // bitmap and copies it once (no flicker). `extra` draws after the controls (may be empty).
     void Paint(ui::TColor background, const std::function<void(Painter&)>& extra = {});
     // Paints into `dc` (a memory DC of the client's size) without BeginPaint: benchmarks, shots.
-    // With `clip` (device pixels) only the controls that reach into it are painted.
+    // With `clip` (device pixels) only the controls that reach into it are painted; with
+    // `region` as well (the update region, inside `clip`) only those that reach into that.
     void PaintTo(HDC dc, const RECT& client, ui::TColor background, const std::function<void(Painter&)>& extra = {},
-                 const RECT* clip = nullptr);
+                 const RECT* clip = nullptr, HRGN region = nullptr);
 
     // Mouse messages; return true when a control took the message.
     bool OnMouseMove(POINT client);
