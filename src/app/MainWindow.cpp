@@ -214,6 +214,56 @@ void MainWindow::CreateLogic() {
         "Nur <b>\"Schützen & Beschleunigen\"</b> berücksichtigen. (<a href=\"protect-liste\">zur Liste...</a>)";
     // The slider's start position is the active profile's; the lists grids are the engine's.
     form_->lblModeOfOperation.Text = ui::ModeOfOperationText(fm_->tbRookieExpoeriencedExpert.Position);
+    CreateActions();
+}
+
+// ---- action menu, info panel and links ----
+
+void MainWindow::CreateActions() {
+    actions_ = std::make_unique<ui::TGridActions>(*fm_, form_->hlblProtectAndIgnore);
+    actionMenu_ = std::make_unique<win32::ActionMenuWindow>(actions_->menu);
+    if (!actionMenu_->Create()) actionMenu_.reset();  // no menu window: a right click shows nothing
+    form_->BuildActionPanelHTML = [this] { return actions_->BuildActionPanelHTML(); };
+    form_->miSuspendEnabled = &actions_->menu.Find("miSuspend")->Enabled;
+    form_->miSuperBoostEnabled = &actions_->menu.Find("miSuperBoost")->Enabled;
+    form_->hlblProtectAndIgnore.Text = actions_->BuildActionPanelHTML();
+    actions_->StopAppDetection = [this] {
+        if (form_->StopAppDetection) form_->StopAppDetection();
+    };
+    actions_->OpenUrl = [](const std::string& address) {
+        // Only addresses the actions built: an https base and a percent-encoded query.
+        ShellExecuteW(nullptr, L"open", win32::ToWide(address).c_str(), nullptr, nullptr, SW_SHOW);
+    };
+    actions_->VirusCheck = [this](std::uint32_t pid) { VirusCheck(pid); };
+    actions_->FileExists = [](const std::string& path) {
+        const DWORD attributes = GetFileAttributesW(win32::ToWide(path).c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    actions_->ShowMenu = [this](int row, int col) -> std::string {
+        if (!actionMenu_ || !grid_) return {};
+        actionMenu_->SetImages(images_.get());
+        POINT at = grid_->CellScreenTopLeft(row, col);
+        at.x += win32::Scale(16, dpi_);
+        return actionMenu_->Show(at, dpi_);
+    };
+    fm_->procGrid.OnRightClickCell = [this](int row, int col) {
+        actions_->gridProcessesRightClickCell(row, col);
+        Refresh();
+    };
+}
+
+void MainWindow::BindActionLinks(win32::HtmlLabelBinding& label, ui::TLinkSender sender) {
+    label.onAnchorClick = [this, sender](const std::string& anchor) {
+        actions_->hlblProtectAndIgnoreAnchorClick(sender, anchor);
+        OnGridEvent();  // a name link may have moved the grid's selection
+        Refresh();
+    };
+    label.onAnchorHint = [this](const std::string& anchor) { return actions_->hlblProtectAndIgnoreAnchorHint(anchor); };
+}
+
+void MainWindow::VirusCheck(std::uint32_t pid) {
+    // filled in by the virus check
+    (void)pid;
 }
 
 // ---- building the controls ----
@@ -243,7 +293,7 @@ void MainWindow::BuildTitleBar() {
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnSettings), {}, form_->btnSettings, Glyph::Gear,
                                  kTitleButtonColors, [this] { form_->btnSettingsClick(); });
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnHelp), {}, form_->btnHelp, Glyph::Help, kTitleButtonColors,
-                                 [] {});
+                                 [this] { actions_->acHelpExecute(form_->QuillonMode()); });
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnApplicationDetect), {}, form_->btnApplicationDetect,
                                  Glyph::Finder, kTitleButtonColors, [] {});
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::w7btnChangeToProfile), {}, m_.w7btnChangeToProfile, Glyph::Play,
@@ -334,8 +384,11 @@ void MainWindow::BuildHomePanel() {
                                 LocaleDecimal(), std::function<void()>{});
     }
     auto topConsumerInk = [&look] { return look.TopConsumerText; };
-    AddHtml(fm_->lblMostMem, L(&ui::TMainLayout::lblMostMem), {}, 9, false, topConsumerInk, kPanelColor);
-    AddHtml(fm_->lblMostCPUNeeded, L(&ui::TMainLayout::lblMostCPUNeeded), {}, 9, false, topConsumerInk, kPanelColor);
+    BindActionLinks(AddHtml(fm_->lblMostMem, L(&ui::TMainLayout::lblMostMem), {}, 9, false, topConsumerInk, kPanelColor),
+                    ui::TLinkSender::MostMem);
+    BindActionLinks(
+        AddHtml(fm_->lblMostCPUNeeded, L(&ui::TMainLayout::lblMostCPUNeeded), {}, 9, false, topConsumerInk, kPanelColor),
+        ui::TLinkSender::MostCPU);
 }
 
 void MainWindow::BuildCards() {
@@ -353,8 +406,9 @@ void MainWindow::BuildCards() {
     host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.Shape9; return ui::TBounds{s.Left + 6, s.Top, 22, s.Height}; },
                            home, [] { return std::string("\xE2\x8C\x95"); }, FontSpec{14, true}, Fixed(0x87ADD8),
                            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    AddHtml(form_->hlblProtectAndIgnore, L(&ui::TMainLayout::hlblProtectAndIgnore), home, 10, false, Fixed(kInk),
-            0xFFFFFF, true);
+    BindActionLinks(AddHtml(form_->hlblProtectAndIgnore, L(&ui::TMainLayout::hlblProtectAndIgnore), home, 10, false,
+                            Fixed(kInk), 0xFFFFFF, true),
+                    ui::TLinkSender::InfoPanel);
     // status bar: "Info:" and the selected path
     host_.Make<FillWidget>(L(&ui::TMainLayout::StatusBar), cards, Fixed(0xEAF1FA), [] { return std::optional<ui::TColor>(0xB6D0EE); });
     host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 8, s.Top, 60, s.Height}; },
@@ -439,7 +493,10 @@ void MainWindow::BuildSettingsPage() {
                             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 
     // lists tab: the only-protect box and the four lists, two columns of two
-    host_.Make<CheckBoxWidget>(row(16, 12, 20, 22), listTab, fm_->cbOnlyBoostAndProtect, refresh).drawCaption = false;
+    host_.Make<CheckBoxWidget>(row(16, 12, 20, 22), listTab, fm_->cbOnlyBoostAndProtect, [this] {
+        actions_->cbOnlyBoostAndProtectClick();
+        Refresh();
+    }).drawCaption = false;
     auto& onlyProtect = AddHtml(cbOnlyProtectCaption_, row(40, 12, -16, 22), listTab, 10, false, Fixed(kInk), 0xFFFFFF);
     onlyProtect.onAnchorClick = [this](const std::string& anchor) {
         if (anchor == "protect-liste") form_->pcSettings.SetActivePageIndex(ui::kTabGeneral);
@@ -447,6 +504,7 @@ void MainWindow::BuildSettingsPage() {
     };
     onlyProtect.onPlainClick = [this] {
         fm_->cbOnlyBoostAndProtect.Checked = !fm_->cbOnlyBoostAndProtect.Checked;
+        actions_->cbOnlyBoostAndProtectClick();
         Refresh();
     };
     struct ListSlot {
@@ -594,6 +652,7 @@ HFONT MainWindow::ChildFont() {
 
 void MainWindow::StartMonitors() {
     plm_ = std::make_unique<win32::TProcListMonitor>(2500);
+    if (actions_) actions_->monitor = plm_.get();
     plm_->SetOnInterval([this] {
         fm_->RefreshProcList(*plm_);
         Refresh(false);
@@ -632,6 +691,7 @@ void MainWindow::StopMonitors() {
     for (IIntervalMonitor* m : std::initializer_list<IIntervalMonitor*>{plm_.get(), sysMon_.get(), perfMon_.get()})
         if (m) m->RunPendingDeliveries();
     if (fm_) fm_->SetSysMon(nullptr);
+    if (actions_) actions_->monitor = nullptr;
     plm_.reset();
     sysMon_.reset();
     perfMon_.reset();

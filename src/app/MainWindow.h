@@ -17,6 +17,7 @@
 #include "startup/AppLifecycle.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDataPath.h"
+#include "ui/actions/GridActions.h"
 #include "ui/window/MainFormUi.h"
 #include "ui/window/MainLayout.h"
 #include "win32/engine/PerfMonitor.h"
@@ -28,6 +29,7 @@
 #include "win32/platform/Win32Locale.h"
 #include "win32/platform/Win32ProcessOps.h"
 #include "win32/scheduler/Win32HotkeyRegistrar.h"
+#include "win32/ui/ActionMenu.h"
 #include "win32/scheduler/Win32MessagePump.h"
 #include "win32/settings/Win32UserData.h"
 #include "win32/ui/BaseWindow.h"
@@ -75,6 +77,9 @@ public:
     void ShowBalloon(const std::string& title, const std::string& text) override;
 
     AppModels& models() { return m_; }
+
+    // The virus check of process `pid` (the action menu's item and the "viruscheck" links).
+    void VirusCheck(std::uint32_t pid);
 
 private:
     void BuildTitleBar();
@@ -129,6 +134,12 @@ private:
     // The window logic and the frame; created once the window handle exists (UI thread).
     std::unique_ptr<TfmVidazoZ> fm_;
     std::unique_ptr<ui::TMainFormUi> form_;
+    // The action menu, the info panel's and the top consumers' links; after fm_ and form_,
+    // whose models they use.
+    void CreateActions();
+    void BindActionLinks(win32::HtmlLabelBinding& label, ui::TLinkSender sender);
+    std::unique_ptr<ui::TGridActions> actions_;
+    std::unique_ptr<win32::ActionMenuWindow> actionMenu_;
     // The result ticker above the optimise button; declared after fm_ so that it (and its
     // timer) is gone before the logic its handler uses.
     std::unique_ptr<win32::TTickerControl> ticker_;

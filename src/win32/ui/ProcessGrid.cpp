@@ -102,6 +102,16 @@ std::vector<ui::TGridColumnSpan> ProcessGridWindow::Columns() const {
     return ui::LayoutColumns(widths, hidden, ui::kColInfo, hwnd_ ? ClientWidth96() : 0);
 }
 
+POINT ProcessGridWindow::CellScreenTopLeft(int row, int col) const {
+    int left = 0;
+    for (const ui::TGridColumnSpan& span : Columns())
+        if (span.Col == col) left = span.Left;
+    const int slot = row <= 0 ? 0 : std::clamp(1 + row - topRow_, 1, 1 + PageRows());
+    POINT pt{MulDiv(left, static_cast<int>(dpi_), 96), MulDiv(slot * kRowHeight, static_cast<int>(dpi_), 96)};
+    if (hwnd_) ClientToScreen(hwnd_, &pt);
+    return pt;
+}
+
 std::uint64_t ProcessGridWindow::RowFingerprint(int row) const {
     std::uint64_t h = 14695981039346656037ULL;
     const ui::TStringGrid& g = model_.gridProcesses;

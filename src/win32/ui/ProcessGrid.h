@@ -62,6 +62,9 @@ public:
     // The rows repainted since the last call (slots invalidated by ModelChanged).
     int TakeInvalidatedRowCount();
     std::vector<ui::TGridColumnSpan> Columns() const;
+    // Screen point of the top-left corner of cell (col, row) as shown now (a hidden column or a
+    // row out of view gives the nearest shown edge); where the action menu opens.
+    POINT CellScreenTopLeft(int row, int col) const;
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
 private:

@@ -1,0 +1,217 @@
+#include "win32/ui/ActionMenu.h"
+
+#include <algorithm>
+
+#include "ui/Color.h"
+#include "win32/ui/Dpi.h"
+#include "win32/util/WinString.h"
+
+namespace quillon::win32 {
+
+namespace {
+
+constexpr int kItemHeight = 24;       // pixels at 96 DPI
+constexpr int kSeparatorHeight = 7;   // pixels at 96 DPI
+constexpr int kTextPadding = 8;       // left of the caption, pixels at 96 DPI
+constexpr int kRightPadding = 20;     // right of the caption, pixels at 96 DPI
+constexpr int kItemFontPx = 12;       // menu text height, pixels at 96 DPI
+constexpr int kImageSize = 16;        // picture size of the window's image list, pixels at 96 DPI
+constexpr ui::TColor kSideBarColor = 0xD7E3F4;
+constexpr ui::TColor kHighlightColor = 0xCCE4FF;
+constexpr ui::TColor kHighlightFrame = 0x87ADD8;
+constexpr ui::TColor kMenuBackground = 0xFFFFFF;
+constexpr ui::TColor kText = 0x000000;
+constexpr ui::TColor kGreyText = 0x9A9A9A;
+constexpr ui::TColor kSeparatorLine = 0xC8C8C8;
+
+COLORREF Ref(ui::TColor c) { return RGB(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c)); }
+
+void Fill(HDC dc, const RECT& r, ui::TColor c) {
+    SetBkColor(dc, Ref(c));
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);  // a solid fill without a brush
+}
+
+}  // namespace
+
+ActionMenuWindow::~ActionMenuWindow() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+bool ActionMenuWindow::Create() {
+    if (!RegisterWindowClass(kClassName, nullptr, nullptr, 0)) return false;
+    // A hidden top-level window (not message-only: a popup menu needs a real owner).
+    return CreateWindowExW(WS_EX_TOOLWINDOW, kClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), this) != nullptr;
+}
+
+HFONT ActionMenuWindow::ItemFont(UINT dpi) const {
+    if (fontDpi_ != dpi) {
+        itemFont_.reset();
+        sideFont_.reset();
+        fontDpi_ = dpi;
+    }
+    if (!itemFont_)
+        itemFont_.reset(CreateFontW(-Scale(kItemFontPx, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
+                                    L"Segoe UI"));
+    return itemFont_.get();
+}
+
+HFONT ActionMenuWindow::SideBarFont(UINT dpi) const {
+    ItemFont(dpi);  // drops both fonts when the DPI changed
+    if (!sideFont_)
+        // Written bottom-up: escapement and orientation of 90 degrees.
+        sideFont_.reset(CreateFontW(-Scale(ui::kActionMenuSideBarFontPx, dpi), 0, 900, 900, FW_BOLD, FALSE, FALSE, FALSE,
+                                    DEFAULT_CHARSET, OUT_TT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
+                                    ToWide(ui::kActionMenuSideBarFont).c_str()));
+    return sideFont_.get();
+}
+
+SIZE ActionMenuWindow::MeasureItem(int index, UINT dpi) const {
+    if (index < 0 || index >= static_cast<int>(model_.Items.size())) return {0, 0};
+    const ui::TActionMenuItem& item = model_.Items[static_cast<std::size_t>(index)];
+    const int bars = Scale(ui::kActionMenuSideBarWidth + ui::kActionMenuIconBarWidth, dpi);
+    if (item.Separator) return {bars, Scale(kSeparatorHeight, dpi)};
+    HDC screen = GetDC(nullptr);
+    SIZE text{};
+    {
+        SelectObjectGuard font(screen, ItemFont(dpi));
+        const std::wstring caption = ToWide(ui::DisplayCaption(item.Caption));
+        GetTextExtentPoint32W(screen, caption.c_str(), static_cast<int>(caption.size()), &text);
+    }
+    ReleaseDC(nullptr, screen);
+    return {bars + Scale(kTextPadding + kRightPadding, dpi) + text.cx, std::max<LONG>(Scale(kItemHeight, dpi), text.cy)};
+}
+
+int ActionMenuWindow::MenuHeight(UINT dpi) const {
+    int h = 0;
+    for (std::size_t i = 0; i < model_.Items.size(); ++i)
+        if (model_.Items[i].Visible) h += MeasureItem(static_cast<int>(i), dpi).cy;
+    return h;
+}
+
+unique_hmenu ActionMenuWindow::BuildMenu() const {
+    unique_hmenu menu(CreatePopupMenu());
+    if (!menu) return menu;
+    for (std::size_t i = 0; i < model_.Items.size(); ++i) {
+        const ui::TActionMenuItem& item = model_.Items[i];
+        if (!item.Visible) continue;
+        MENUITEMINFOW mi{};
+        mi.cbSize = sizeof(mi);
+        mi.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA | MIIM_STATE;
+        mi.fType = MFT_OWNERDRAW | (item.Separator ? MFT_SEPARATOR : 0);
+        mi.fState = item.Enabled || item.Separator ? MFS_ENABLED : MFS_GRAYED;
+        mi.wID = kFirstCommand + static_cast<UINT>(i);
+        mi.dwItemData = i;
+        InsertMenuItemW(menu.get(), GetMenuItemCount(menu.get()), TRUE, &mi);
+    }
+    return menu;
+}
+
+std::string ActionMenuWindow::Show(POINT screen, UINT dpi) {
+    if (!hwnd_) return {};
+    unique_hmenu menu = BuildMenu();
+    if (!menu) return {};
+    dpi_ = dpi;
+    shown_ = menu.get();
+    highlighted_ = -1;
+    const UINT cmd = static_cast<UINT>(TrackPopupMenuEx(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                        screen.x, screen.y, hwnd_, nullptr));
+    shown_ = nullptr;
+    if (cmd < kFirstCommand) return {};
+    const std::size_t index = cmd - kFirstCommand;
+    return index < model_.Items.size() ? model_.Items[index].Name : std::string();
+}
+
+void ActionMenuWindow::OnDrawItem(const DRAWITEMSTRUCT& d) {
+    const std::size_t index = static_cast<std::size_t>(d.itemData);
+    if (index >= model_.Items.size()) return;
+    const ui::TActionMenuItem& item = model_.Items[index];
+    HDC dc = d.hDC;
+    const RECT r = d.rcItem;
+    const int side = Scale(ui::kActionMenuSideBarWidth, dpi_);
+    const int icons = Scale(ui::kActionMenuIconBarWidth, dpi_);
+    const int saved = SaveDC(dc);
+
+    // Side bar slice of this item, with the part of the bottom-up caption that falls into it.
+    const RECT bar{r.left, r.top, r.left + side, r.bottom};
+    Fill(dc, bar, kSideBarColor);
+    if (!model_.SideBarCaption.empty()) {
+        IntersectClipRect(dc, bar.left, bar.top, bar.right, bar.bottom);
+        SelectObject(dc, SideBarFont(dpi_));
+        const std::wstring caption = ToWide(model_.SideBarCaption);
+        SIZE ext{};
+        GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &ext);
+        // Item rectangles are in the menu window's client coordinates: the caption is centred
+        // on the whole menu height, whichever item is drawn.
+        const int height = MenuHeight(dpi_);
+        const int baseline = std::min(height, (height + static_cast<int>(ext.cx)) / 2);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, Ref(ui::kActionMenuSideBarInk));
+        ExtTextOutW(dc, r.left + (side - ext.cy) / 2, baseline, 0, nullptr, caption.c_str(),
+                    static_cast<UINT>(caption.size()), nullptr);
+        RestoreDC(dc, saved);
+        SaveDC(dc);
+    }
+    const RECT iconBar{bar.right, r.top, bar.right + icons, r.bottom};
+    const RECT textArea{iconBar.right, r.top, r.right, r.bottom};
+    Fill(dc, iconBar, ui::kActionMenuIconBarColor);
+    Fill(dc, textArea, kMenuBackground);
+    if (item.Separator) {
+        const int y = (r.top + r.bottom) / 2;
+        Fill(dc, RECT{iconBar.left + Scale(4, dpi_), y, r.right - Scale(4, dpi_), y + std::max(1, Scale(1, dpi_))},
+             kSeparatorLine);
+        RestoreDC(dc, saved);
+        return;
+    }
+    const bool grey = (d.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+    if ((d.itemState & ODS_SELECTED) && !grey) {
+        const RECT hi{iconBar.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        Fill(dc, hi, kHighlightFrame);
+        const RECT inner{hi.left + 1, hi.top + 1, hi.right - 1, hi.bottom - 1};
+        Fill(dc, inner, kHighlightColor);
+    }
+    if (images_ && item.ImageIndex >= 0) {
+        const int size = Scale(kImageSize, dpi_);
+        const int x = iconBar.left + (icons - size) / 2, y = r.top + (r.bottom - r.top - size) / 2;
+        ImageList_DrawEx(images_, item.ImageIndex, dc, x, y, size, size, CLR_NONE, CLR_NONE,
+                         ILD_TRANSPARENT | (grey ? ILD_BLEND50 : 0));
+    }
+    SelectObject(dc, ItemFont(dpi_));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, Ref(grey ? kGreyText : kText));
+    RECT text = textArea;
+    text.left += Scale(kTextPadding, dpi_);
+    const std::wstring caption = ToWide(ui::DisplayCaption(item.Caption));
+    DrawTextW(dc, caption.c_str(), static_cast<int>(caption.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    RestoreDC(dc, saved);
+}
+
+LRESULT ActionMenuWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_MEASUREITEM: {
+            auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            if (m->CtlType != ODT_MENU) break;
+            const SIZE s = MeasureItem(static_cast<int>(m->itemData), dpi_);
+            m->itemWidth = static_cast<UINT>(s.cx);
+            m->itemHeight = static_cast<UINT>(s.cy);
+            return TRUE;
+        }
+        case WM_DRAWITEM: {
+            const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+            if (d->CtlType != ODT_MENU) break;
+            OnDrawItem(*d);
+            return TRUE;
+        }
+        case WM_MENUSELECT: {
+            const UINT id = LOWORD(wp);
+            const bool none = HIWORD(wp) == 0xFFFF || (HIWORD(wp) & MF_POPUP) || id < kFirstCommand;
+            highlighted_ = none ? -1 : static_cast<int>(id - kFirstCommand);
+            return 0;
+        }
+        default: break;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+}  // namespace quillon::win32
