@@ -102,6 +102,12 @@ std::vector<ui::TGridColumnSpan> ProcessGridWindow::Columns() const {
     return ui::LayoutColumns(widths, hidden, ui::kColInfo, hwnd_ ? ClientWidth96() : 0);
 }
 
+void ProcessGridWindow::OpenMenuForCurrentRow() {
+    if (model_.Row() < 1 || model_.Row() >= model_.gridProcesses.RowCount()) return;
+    model_.gridProcessesRightClickCell(model_.Row(), ui::kColNumber);
+    Notify();
+}
+
 POINT ProcessGridWindow::CellScreenTopLeft(int row, int col) const {
     int left = 0;
     for (const ui::TGridColumnSpan& span : Columns())
@@ -446,6 +452,7 @@ LRESULT ProcessGridWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                     model_.gridProcessesDblClickCell(model_.Row());
                     Notify();
                     return 0;
+                case VK_APPS: OpenMenuForCurrentRow(); return 0;
                 default: return DefWindowProcW(hwnd_, msg, wp, lp);
             }
             Select(ui::RowAfterKey(key, model_.Row(), model_.gridProcesses.RowCount(), PageRows()), true);
@@ -512,11 +519,20 @@ LRESULT ProcessGridWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             }
             return 0;
         }
-        case WM_CONTEXTMENU:
-            if (lp == -1 && model_.Row() >= 1 && model_.Row() < model_.gridProcesses.RowCount()) {  // keyboard
-                model_.gridProcessesRightClickCell(model_.Row(), ui::kColNumber);
-                Notify();
+        // The context-menu key and Shift+F10 open the action menu on key down; their key-up (and
+        // Shift+F10's system key) do not reach DefWindowProc, which would open it a second time.
+        case WM_KEYUP:
+            if (wp == VK_APPS) return 0;
+            return DefWindowProcW(hwnd_, msg, wp, lp);
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            if (wp == VK_F10 && GetKeyState(VK_SHIFT) < 0) {
+                if (msg == WM_SYSKEYDOWN) OpenMenuForCurrentRow();
+                return 0;
             }
+            return DefWindowProcW(hwnd_, msg, wp, lp);
+        case WM_CONTEXTMENU:
+            if (lp == -1) OpenMenuForCurrentRow();  // keyboard
             return 0;
         case WM_DESTROY:
             if (tooltip_) DestroyWindow(tooltip_);

@@ -82,6 +82,8 @@ private:
     void UpdateTip(int col, int row);
     std::uint64_t RowFingerprint(int row) const;
     void Notify() const;
+    // The action menu for the current row (keyboard).
+    void OpenMenuForCurrentRow();
 
     ui::TProcessGrid& model_;
     Images images_{};

@@ -12,6 +12,7 @@
 #include "ui/actions/GridActions.h"
 #include "win32/ui/ActionMenu.h"
 #include "win32/ui/ProcessGrid.h"
+#include "win32/util/UniqueHandle.h"
 
 namespace quillon::win32 {
 namespace {
@@ -70,6 +71,51 @@ TEST(ActionMenuWindow, ItemSizesFollowTheDpi) {
     // a longer caption is wider
     EXPECT_GT(menu.MeasureItem(11, 96).cx, menu.MeasureItem(1, 96).cx);  // "Schlafen lassen/Aufwecken", "Zügeln"
     EXPECT_EQ(menu.MeasureItem(99, 96).cx, 0);
+}
+
+// Item `index` drawn by the window into a 300 x 24 bitmap; pixel (x, y) as 0xRRGGBB.
+std::vector<std::uint32_t> DrawItem(ActionMenuWindow& menu, int index, UINT state) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 300, -24, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    unique_hdc dc(CreateCompatibleDC(nullptr));
+    unique_hbitmap bmp(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    SelectObjectGuard select(dc.get(), bmp.get());
+    DRAWITEMSTRUCT d{};
+    d.CtlType = ODT_MENU;
+    d.itemID = ActionMenuWindow::kFirstCommand + static_cast<UINT>(index);
+    d.itemAction = ODA_DRAWENTIRE;
+    d.itemState = state;
+    d.hDC = dc.get();
+    d.rcItem = {0, 0, 300, 24};
+    d.itemData = static_cast<ULONG_PTR>(index);
+    EXPECT_EQ(SendMessageW(menu.hwnd(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&d)), TRUE);
+    GdiFlush();
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> out(px, px + 300 * 24);
+    for (std::uint32_t& p : out) p &= 0xFFFFFF;
+    return out;
+}
+
+TEST(ActionMenuWindow, DrawsSideBarIconBarAndHighlight) {
+    ui::TActionMenu model;
+    model.EnableForMode(0, false);
+    ActionMenuWindow menu(model);
+    ASSERT_TRUE(menu.Create());
+    const auto at = [](const std::vector<std::uint32_t>& px, int x, int y) { return px[static_cast<std::size_t>(y * 300 + x)]; };
+    const std::vector<std::uint32_t> plain = DrawItem(menu, 4, 0);  // "Jetzt schrumpfen"
+    EXPECT_EQ(at(plain, 2, 2), 0xD7E3F4u);    // side bar, 32 pixels
+    EXPECT_EQ(at(plain, 31, 20), 0xD7E3F4u);
+    EXPECT_EQ(at(plain, 33, 1), 0xFFFFFFu);   // icon bar, white
+    EXPECT_EQ(at(plain, 290, 1), 0xFFFFFFu);  // text area
+    int ink = 0;  // caption and picture pixels right of the side bar
+    for (int y = 0; y < 24; ++y)
+        for (int x = 32; x < 300; ++x) ink += at(plain, x, y) != 0xFFFFFFu;
+    EXPECT_GT(ink, 30);
+    const std::vector<std::uint32_t> hot = DrawItem(menu, 4, ODS_SELECTED);
+    EXPECT_EQ(at(hot, 290, 12), 0xCCE4FFu);  // highlighted
+    const std::vector<std::uint32_t> greyed = DrawItem(menu, 0, ODS_SELECTED | ODS_GRAYED);  // protect, off in Basis
+    EXPECT_EQ(at(greyed, 290, 12), 0xFFFFFFu);  // a greyed item is never highlighted
 }
 
 // ---- right click in the grid -> menu -> action ----
@@ -214,6 +260,15 @@ TEST_F(RightClickRig, ListCommandFromTheKeyboardMenu) {
     SendMessageW(grid.hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(grid.hwnd()), -1);  // context-menu key
     EXPECT_EQ(MenuDriver::opened, 1);
     EXPECT_EQ(fm.lists.GetListKind("C:\\Apps\\app300.exe"), TListKind::Ignore);
+}
+
+TEST_F(RightClickRig, ContextMenuKeysOpenTheMenu) {
+    MenuDriver::wanted = "miCancel";  // hidden in the grid's menu: the driver gives up with Escape
+    fm.procGrid.SelectRow(RowOf(100));
+    SendMessageW(grid.hwnd(), WM_KEYDOWN, VK_APPS, 1);
+    SendMessageW(grid.hwnd(), WM_KEYUP, VK_APPS, 0xC0000001);  // opens nothing more
+    EXPECT_EQ(MenuDriver::opened, 1);
+    EXPECT_EQ(fm.pmGridProcesses.Tag, 100);
 }
 
 TEST_F(RightClickRig, GreyedItemCannotBeChosen) {
