@@ -1,0 +1,102 @@
+#include "win32/platform/Win32Http.h"
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include "win32/util/UniqueHandle.h"
+#include "win32/util/WinString.h"
+
+namespace quillon::win32 {
+
+namespace {
+
+struct HinternetTraits {
+    static HINTERNET invalid() noexcept { return nullptr; }
+    static void close(HINTERNET h) noexcept { ::WinHttpCloseHandle(h); }
+};
+using unique_hinternet = unique_any<HINTERNET, HinternetTraits>;
+
+THttpResponse Failed(THttpResponse r) {
+    r.Error = ::GetLastError();
+    if (r.Error == 0) r.Error = ERROR_WINHTTP_INTERNAL_ERROR;
+    return r;
+}
+
+}  // namespace
+
+THttpResponse HttpSend(const THttpRequest& req) {
+    THttpResponse res;
+    const std::wstring url = ToWide(req.Url);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof(parts);
+    parts.dwHostNameLength = static_cast<DWORD>(-1);
+    parts.dwUrlPathLength = static_cast<DWORD>(-1);
+    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!::WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) return Failed(res);
+    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
+        res.Error = ERROR_WINHTTP_UNRECOGNIZED_SCHEME;
+        return res;
+    }
+    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
+    path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (path.empty()) path = L"/";
+
+    const unique_hinternet session(::WinHttpOpen(ToWide(req.UserAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                                 WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session) return Failed(res);
+    const int timeout = static_cast<int>(req.TimeoutMs);
+    ::WinHttpSetTimeouts(session.get(), timeout, timeout, timeout, timeout);
+    const unique_hinternet connect(::WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
+    if (!connect) return Failed(res);
+    const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+    const unique_hinternet request(::WinHttpOpenRequest(connect.get(), ToWide(req.Method).c_str(), path.c_str(), nullptr,
+                                                        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+    if (!request) return Failed(res);
+
+    std::wstring headers;
+    for (const auto& [name, value] : req.Headers) headers += ToWide(name) + L": " + ToWide(value) + L"\r\n";
+    if (!::WinHttpSendRequest(request.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                              headers.empty() ? 0 : static_cast<DWORD>(-1),
+                              req.Body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(req.Body.data()),
+                              static_cast<DWORD>(req.Body.size()), static_cast<DWORD>(req.Body.size()), 0) ||
+        !::WinHttpReceiveResponse(request.get(), nullptr))
+        return Failed(res);
+
+    DWORD status = 0, size = sizeof(status);
+    if (!::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+        return Failed(res);
+    res.Answered = true;
+    res.Status = status;
+
+    std::string buffer(64 * 1024, '\0');
+    for (;;) {
+        DWORD read = 0;
+        if (!::WinHttpReadData(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
+            res.Error = ::GetLastError();
+            res.Answered = false;  // the answer broke off: treat as no answer
+            res.Body.clear();
+            return res;
+        }
+        if (read == 0) break;
+        res.BodyBytes += read;
+        if (res.BodyBytes > req.MaxResponseBytes) {
+            res.TooLarge = true;
+            res.Body.clear();
+            return res;
+        }
+        const std::string_view piece(buffer.data(), read);
+        if (req.OnData) {
+            if (!req.OnData(piece)) {
+                res.Cancelled = true;
+                return res;
+            }
+        } else {
+            res.Body.append(piece);
+        }
+    }
+    return res;
+}
+
+}  // namespace quillon::win32

@@ -1,0 +1,50 @@
+#pragma once
+// A small blocking HTTP client over WinHTTP: one request per call, its own session, no global
+// state, callable from any thread (the caller picks a worker thread; never the UI thread).
+//
+//   THttpRequest req;
+//   req.Url = "https://host/path"; req.UserAgent = "Quillon"; req.TimeoutMs = 15000;
+//   THttpResponse res = HttpSend(req);
+//   if (!res.Answered) ... res.Error (Win32 error code) ...    // no HTTP answer at all
+//   else if (res.Status == 200) ... res.Body ...
+//
+// POST: set Method = "POST", Body and a "Content-Type" header. Redirects are followed by WinHTTP
+// except from https to http. A body larger than MaxResponseBytes ends the call with
+// Answered = true and TooLarge = true (the part read is dropped).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quillon::win32 {
+
+struct THttpRequest {
+    std::string Method = "GET";
+    std::string Url;  // http:// or https://, UTF-8
+    std::vector<std::pair<std::string, std::string>> Headers;
+    std::string Body;
+    std::string UserAgent;
+    unsigned TimeoutMs = 30000;  // each of resolve, connect, send and receive
+    std::uint64_t MaxResponseBytes = 8u << 20;
+    // When set, the body is handed over in pieces instead of collected in Body; returning
+    // false cancels the transfer (Answered stays true, Cancelled is set).
+    std::function<bool(std::string_view piece)> OnData;
+};
+
+struct THttpResponse {
+    bool Answered = false;   // an HTTP answer arrived (any status)
+    unsigned Status = 0;
+    std::string Body;        // empty when OnData took the body
+    std::uint64_t BodyBytes = 0;
+    bool TooLarge = false;
+    bool Cancelled = false;
+    unsigned long Error = 0;  // Win32/WinHTTP error code of the failing step, 0 when none
+};
+
+THttpResponse HttpSend(const THttpRequest& request);
+
+}  // namespace quillon::win32

@@ -1,0 +1,72 @@
+#pragma once
+// The update service over WinHTTP: reads the update control file and downloads the installer on
+// short-lived worker threads and hands the results to the UI thread through a window message.
+// A downloaded installer is run only after its size, its SHA-256 (named by the control file,
+// which comes over https) and its Authenticode signature have been checked; they are checked
+// again right before it starts.
+//
+// Delivery: a worker queues its result and posts `message` to `notify`; the window procedure
+// calls DeliverResults() on the UI thread. Results still queued when this object goes are
+// dropped; a worker that is still running finishes on its own and drops its result.
+
+#include <windows.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "update/UpdateService.h"
+
+namespace quillon::win32 {
+
+class Win32UpdateService final : public update::IUpdateService {
+public:
+    // `controlFileUrl`: the update control file's address (empty: no update server configured,
+    // every check reports no connection). `tempDirectory`: where installers are downloaded;
+    // empty: the user's temporary folder.
+    Win32UpdateService(HWND notify, UINT message, std::string controlFileUrl, update::TVersion current,
+                       std::string tempDirectory = {});
+    ~Win32UpdateService() override;
+    Win32UpdateService(const Win32UpdateService&) = delete;
+    Win32UpdateService& operator=(const Win32UpdateService&) = delete;
+
+    bool Connected() override;
+    void Check(std::function<void(const update::TUpdateCheckResult&)> done) override;
+    void Download(const update::TUpdateInfo& info, std::function<void(const update::TDownloadResult&)> done) override;
+    bool RunInstaller(const std::string& path) override;
+
+    // UI thread: runs the results that arrived.
+    void DeliverResults();
+
+    unsigned TimeoutMs = 15000;
+
+private:
+    struct Shared {
+        std::mutex lock;
+        std::deque<std::function<void()>> ready;
+        bool closed = false;
+        HWND notify = nullptr;
+        UINT message = 0;
+        void Post(std::function<void()> result);
+    };
+    std::shared_ptr<Shared> shared_;
+    std::string url_;
+    update::TVersion current_;
+    std::string tempDirectory_;
+    std::map<std::string, std::string> verified_;  // installer path -> its SHA-256 (UI thread)
+};
+
+// Lower-case hex SHA-256 of a file; empty when it cannot be read.
+std::string FileSha256(const std::wstring& path);
+// True when the file carries a valid Authenticode signature that the system trusts.
+bool HasTrustedSignature(const std::wstring& path);
+// The update control file's address from "Quillon.install.ini" beside the program
+// ([Update] ControlFileUrl); empty when not given.
+std::string InstalledUpdateUrl();
+// Appends "dd.mm.yyyy hh:nn:ss  line" to the update log; silent on failure.
+void AppendUpdateLog(const std::string& logPath, const std::string& line);
+
+}  // namespace quillon::win32
