@@ -15,6 +15,49 @@ std::optional<std::string> QuotedProgramPath(const std::string& path) {
     return "\"" + path + "\"";
 }
 
+namespace {
+
+std::string XmlEscaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> LogonTaskXml(const TLogonTask& task, const std::string& userId) {
+    const std::optional<std::string> command = QuotedProgramPath(task.ProgramPath);
+    if (!command) return std::nullopt;
+    for (const char c : task.Arguments + userId)
+        if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
+        "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">\r\n"
+        "  <Triggers>\r\n    <LogonTrigger>\r\n      <Enabled>true</Enabled>\r\n";
+    if (!userId.empty()) xml += "      <UserId>" + XmlEscaped(userId) + "</UserId>\r\n";
+    xml += "    </LogonTrigger>\r\n  </Triggers>\r\n"
+           "  <Principals>\r\n    <Principal id=\"Author\">\r\n      <LogonType>InteractiveToken</LogonType>\r\n"
+           "      <RunLevel>" + std::string(task.HighestPrivileges ? "HighestAvailable" : "LeastPrivilege") +
+           "</RunLevel>\r\n    </Principal>\r\n  </Principals>\r\n"
+           "  <Settings>\r\n    <MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>\r\n"
+           "    <DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>\r\n"
+           "    <StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>\r\n"
+           "    <ExecutionTimeLimit>PT0S</ExecutionTimeLimit>\r\n    <Enabled>true</Enabled>\r\n  </Settings>\r\n"
+           "  <Actions Context=\"Author\">\r\n    <Exec>\r\n      <Command>" + XmlEscaped(*command) + "</Command>\r\n";
+    if (!task.Arguments.empty()) xml += "      <Arguments>" + XmlEscaped(task.Arguments) + "</Arguments>\r\n";
+    xml += "    </Exec>\r\n  </Actions>\r\n</Task>\r\n";
+    return xml;
+}
+
 TAutostart::TAutostart(IAutostartTasks& tasks, TMessageDialogs& messages, ui::TGlowButton& btnRunAsWindowsTask,
                        std::string programPath)
     : tasks_(tasks), messages_(messages), btn_(btnRunAsWindowsTask), programPath_(std::move(programPath)) {}

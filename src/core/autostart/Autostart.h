@@ -24,6 +24,13 @@ inline constexpr const char* kAutostartCreatedText = "Velmora Quillon wird <b>je
 // or a control character (no file name can hold them; such a text would change the command).
 std::optional<std::string> QuotedProgramPath(const std::string& path);
 
+// The task definition in the task scheduler's XML schema (version 1.2): a logon trigger for
+// `userId` ("DOMAIN\\user"; empty: any user), run as the logged-on user (highest privileges
+// when asked), no time limit, also on battery power, one instance, and one action: the quoted
+// program path with its arguments. Every text is XML-escaped. Nothing for a path that
+// QuotedProgramPath refuses.
+std::optional<std::string> LogonTaskXml(const TLogonTask& task, const std::string& userId);
+
 class TAutostart {
 public:
     // `programPath`: full path of the running program file. References are not owned and

@@ -97,8 +97,6 @@ std::wstring CurrentUserId() {
     return std::wstring(domain) + L"\\" + user;
 }
 
-bool Ok(HRESULT hr) { return SUCCEEDED(hr); }
-
 }  // namespace
 
 bool Win32AutostartTasks::TaskExists(const std::string& name) {
@@ -111,8 +109,9 @@ bool Win32AutostartTasks::TaskExists(const std::string& name) {
 }
 
 bool Win32AutostartTasks::CreateLogonTask(const TLogonTask& t) {
-    const std::optional<std::string> quoted = QuotedProgramPath(t.ProgramPath);
-    if (!ValidTaskName(t.Name) || !quoted) return false;
+    // The definition as the scheduler's XML: every field escaped, the program path quoted.
+    const std::optional<std::string> xml = LogonTaskXml(t, ToUtf8(CurrentUserId()));
+    if (!ValidTaskName(t.Name) || !xml) return false;
     const ComScope com;
     if (!com.Usable()) return false;
     const unique_com<ITaskService> service = ConnectedService();
@@ -120,55 +119,12 @@ bool Win32AutostartTasks::CreateLogonTask(const TLogonTask& t) {
     if (!folder) return false;
     VARIANT empty;
     ::VariantInit(&empty);
-    unique_com<ITaskDefinition> def;
-    if (FAILED(service.get()->NewTask(0, def.put()))) return false;
-
-    // At the logon of this user.
-    unique_com<ITriggerCollection> triggers;
-    unique_com<ITrigger> trigger;
-    unique_com<ILogonTrigger> logon;
-    if (!Ok(def.get()->get_Triggers(triggers.put())) ||
-        !Ok(triggers.get()->Create(TASK_TRIGGER_LOGON, trigger.put())) ||
-        !Ok(trigger.get()->QueryInterface(__uuidof(ILogonTrigger), reinterpret_cast<void**>(logon.put()))))
-        return false;
-    if (const std::wstring user = CurrentUserId(); !user.empty()) {
-        const unique_bstr b = Bstr(user);
-        (void)logon.get()->put_UserId(b.get());
-    }
-
-    // As the logged-on user, with the highest privileges the user has when asked.
-    unique_com<IPrincipal> principal;
-    if (!Ok(def.get()->get_Principal(principal.put())) ||
-        !Ok(principal.get()->put_LogonType(TASK_LOGON_INTERACTIVE_TOKEN)) ||
-        !Ok(principal.get()->put_RunLevel(t.HighestPrivileges ? TASK_RUNLEVEL_HIGHEST : TASK_RUNLEVEL_LUA)))
-        return false;
-
-    // A program that stays in the tray: no time limit, and it starts on battery power too.
-    unique_com<ITaskSettings> settings;
-    if (Ok(def.get()->get_Settings(settings.put()))) {
-        const unique_bstr noLimit = Bstr(L"PT0S");
-        (void)settings.get()->put_ExecutionTimeLimit(noLimit.get());
-        (void)settings.get()->put_DisallowStartIfOnBatteries(VARIANT_FALSE);
-        (void)settings.get()->put_StopIfGoingOnBatteries(VARIANT_FALSE);
-    }
-
-    // The program file and its arguments as two fields: nothing is parsed as a command line.
-    unique_com<IActionCollection> actions;
-    unique_com<IAction> action;
-    unique_com<IExecAction> exec;
-    const unique_bstr path = Bstr(ToWide(*quoted));
-    const unique_bstr args = Bstr(ToWide(t.Arguments));
-    if (!Ok(def.get()->get_Actions(actions.put())) || !Ok(actions.get()->Create(TASK_ACTION_EXEC, action.put())) ||
-        !Ok(action.get()->QueryInterface(__uuidof(IExecAction), reinterpret_cast<void**>(exec.put()))) ||
-        !Ok(exec.get()->put_Path(path.get())) || !Ok(exec.get()->put_Arguments(args.get())))
-        return false;
-
-    unique_com<IRegisteredTask> registered;
     const unique_bstr name = Bstr(ToWide(t.Name));
-    VARIANT sddl;
-    ::VariantInit(&sddl);
-    return Ok(folder.get()->RegisterTaskDefinition(name.get(), def.get(), TASK_CREATE_OR_UPDATE, empty, empty,
-                                                   TASK_LOGON_INTERACTIVE_TOKEN, sddl, registered.put()));
+    const unique_bstr text = Bstr(ToWide(*xml));
+    unique_com<IRegisteredTask> registered;
+    // Without elevation a task with the highest privileges is refused here (access denied).
+    return SUCCEEDED(folder.get()->RegisterTask(name.get(), text.get(), TASK_CREATE_OR_UPDATE, empty, empty,
+                                                TASK_LOGON_INTERACTIVE_TOKEN, empty, registered.put()));
 }
 
 bool Win32AutostartTasks::DeleteTask(const std::string& name) {

@@ -1,7 +1,8 @@
 #pragma once
-// Logon tasks through the Task Scheduler 2.0 COM API (ITaskService). The task is built from its
-// parts (trigger, principal, action with the quoted program path and its arguments); no command
-// line is run. COM is initialised for the length of each call. UI thread only.
+// Logon tasks through the Task Scheduler 2.0 COM API (ITaskService, ITaskFolder::RegisterTask with
+// the task's XML definition from LogonTaskXml: trigger, principal, settings and an action with the
+// quoted program path and its arguments as separate fields); no command line is run. COM is
+// initialised for the length of each call. UI thread only.
 
 #include "platform/AutostartTasks.h"
 

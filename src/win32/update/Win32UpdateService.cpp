@@ -1,5 +1,6 @@
 #include "win32/update/Win32UpdateService.h"
 
+#include <shellapi.h>
 #include <wincrypt.h>
 #include <softpub.h>
 #include <wintrust.h>

@@ -141,5 +141,28 @@ TEST(AutostartPath, QuotedOnlyWhenItCannotChangeTheCommand) {
     }
 }
 
+TEST(AutostartPath, TaskXmlKeepsEveryTextInsideItsField) {
+    const auto xml = LogonTaskXml(TLogonTask{"VelmoraQuillon1", "C:\\Tools & <Co>\\it's\\Quillon.exe", "-hide", true},
+                                  "PC\\Anna & Ben");
+    ASSERT_TRUE(xml.has_value());
+    EXPECT_NE(xml->find("<Command>&quot;C:\\Tools &amp; &lt;Co&gt;\\it&apos;s\\Quillon.exe&quot;</Command>"),
+              std::string::npos) << *xml;
+    EXPECT_NE(xml->find("<Arguments>-hide</Arguments>"), std::string::npos);
+    EXPECT_NE(xml->find("<LogonTrigger>\r\n      <Enabled>true</Enabled>\r\n      <UserId>PC\\Anna &amp; Ben</UserId>"),
+              std::string::npos);
+    EXPECT_NE(xml->find("<RunLevel>HighestAvailable</RunLevel>"), std::string::npos);
+    EXPECT_NE(xml->find("<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>"), std::string::npos) << "a tray program runs for days";
+    EXPECT_EQ(xml->find("<Exec>", xml->find("</Exec>")), std::string::npos) << "exactly one action";
+
+    const auto anyUser = LogonTaskXml(TLogonTask{"T", "C:\\q.exe", "", false}, "");
+    ASSERT_TRUE(anyUser.has_value());
+    EXPECT_EQ(anyUser->find("<UserId>"), std::string::npos);
+    EXPECT_EQ(anyUser->find("<Arguments>"), std::string::npos);
+    EXPECT_NE(anyUser->find("<RunLevel>LeastPrivilege</RunLevel>"), std::string::npos);
+
+    EXPECT_FALSE(LogonTaskXml(TLogonTask{"T", "C:\\a\"b.exe", "-hide", true}, "").has_value());
+    EXPECT_FALSE(LogonTaskXml(TLogonTask{"T", "C:\\q.exe", "-hide\r\n", true}, "").has_value());
+}
+
 }  // namespace
 }  // namespace quillon
