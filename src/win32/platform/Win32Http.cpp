@@ -53,6 +53,7 @@ THttpResponse HttpSend(const THttpRequest& req) {
     const unique_hinternet request(::WinHttpOpenRequest(connect.get(), ToWide(req.Method).c_str(), path.c_str(), nullptr,
                                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
     if (!request) return Failed(res);
+    ::WinHttpSetTimeouts(request.get(), timeout, timeout, timeout, timeout);
 
     std::wstring headers;
     for (const auto& [name, value] : req.Headers) headers += ToWide(name) + L": " + ToWide(value) + L"\r\n";
@@ -69,6 +70,11 @@ THttpResponse HttpSend(const THttpRequest& req) {
         return Failed(res);
     res.Answered = true;
     res.Status = status;
+    // The announced length, when there is one: an answer that breaks off before it is no answer.
+    DWORD announced = 0;
+    size = sizeof(announced);
+    const bool hasLength = ::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH | WINHTTP_QUERY_FLAG_NUMBER,
+                                                 WINHTTP_HEADER_NAME_BY_INDEX, &announced, &size, WINHTTP_NO_HEADER_INDEX);
 
     std::string buffer(64 * 1024, '\0');
     for (;;) {
@@ -79,7 +85,14 @@ THttpResponse HttpSend(const THttpRequest& req) {
             res.Body.clear();
             return res;
         }
-        if (read == 0) break;
+        if (read == 0) {
+            if (hasLength && res.BodyBytes < announced && !res.Cancelled) {
+                res.Answered = false;
+                res.Error = ERROR_WINHTTP_CONNECTION_ERROR;
+                res.Body.clear();
+            }
+            break;
+        }
         res.BodyBytes += read;
         if (res.BodyBytes > req.MaxResponseBytes) {
             res.TooLarge = true;

@@ -36,7 +36,8 @@ struct THttpRequest {
 };
 
 struct THttpResponse {
-    bool Answered = false;   // an HTTP answer arrived (any status)
+    bool Answered = false;   // a whole HTTP answer arrived (any status); false also when the
+                             // body broke off before its announced Content-Length
     unsigned Status = 0;
     std::string Body;        // empty when OnData took the body
     std::uint64_t BodyBytes = 0;

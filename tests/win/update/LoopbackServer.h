@@ -38,12 +38,21 @@ public:
     }
     ~LoopbackServer() {
         stopping_ = true;
-        closesocket(listen_);
+        // A connection of our own wakes the accepting thread (closing the socket under it does
+        // not everywhere).
+        SOCKET wake = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port_);
+        connect(wake, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        closesocket(wake);
         {
             std::lock_guard<std::mutex> g(lock_);
             for (SOCKET s : held_) closesocket(s);
         }
         thread_.join();
+        closesocket(listen_);
         WSACleanup();
     }
     LoopbackServer(const LoopbackServer&) = delete;
@@ -65,6 +74,10 @@ private:
         while (!stopping_) {
             SOCKET c = accept(listen_, nullptr, nullptr);
             if (c == INVALID_SOCKET) break;
+            if (stopping_) {
+                closesocket(c);
+                break;
+            }
             std::string request = ReadRequest(c);
             {
                 std::lock_guard<std::mutex> g(lock_);
