@@ -9,6 +9,7 @@
 #include "ui/HtmlText.h"
 #include "ui/ticker/TickerResult.h"
 #include "win32/platform/VersionInfo.h"
+#include "win32/platform/Win32Autostart.h"
 #include "win32/platform/Win32Locale.h"
 #include "win32/settings/Win32FormPlacement.h"
 #include "win32/ui/Dpi.h"
@@ -81,6 +82,7 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     timers_ = std::make_unique<win32::TimerBinding>(hwnd);
     for (ui::TTimer* t : {&fm_->tmrDoOptimize, &fm_->tmrCalculateMemory, &fm_->tmrAfterOptimization, &fm_->tmrAnimate})
         timers_->Bind(*t);
+    timers_->Bind(updateCheck_->tmrNewVersion);
     // Version label and balloon title from the program's version resource (design values without one).
     const win32::TVersionInfo version = win32::OwnVersionInfo();
     if (!version.FileVersion.empty()) m_.lblVLRD_Version.Text = "Version: " + version.FileVersion;
@@ -155,6 +157,8 @@ void MainWindow::BindLifecycle() {
         Refresh();
     };
     st.AutoUpdateOn = [this] { return m_.cbVLRD_AutoCheckUpdate.Checked; };
+    st.EnableUpdateTimer = [this] { updateCheck_->tmrNewVersion.SetEnabled(true); };
+    st.DisableUpdateTimer = [this] { updateCheck_->tmrNewVersion.SetEnabled(false); };
     st.Sleep = [](unsigned ms) { ::Sleep(ms); };
     st.RestoreFromTray = [this] {
         form_->tray.RestoreFromTray();
@@ -212,6 +216,11 @@ void MainWindow::CreateLogic() {
     };
     fm_->cbOnlyBoostAndProtect.Caption =
         "Nur <b>\"Schützen & Beschleunigen\"</b> berücksichtigen. (<a href=\"protect-liste\">zur Liste...</a>)";
+    CreateUpdateCheck();
+    // Start with Windows: the button's caption follows the task at start-up and on the settings page.
+    autostart_ = std::make_unique<TAutostart>(autostartTasks_, fm_->messages, m_.btnRunAsWindowsTask,
+                                              win32::OwnProgramPath());
+    form_->RefreshAutostartCaption = [this] { autostart_->UpdateAutostartButton(); };
     // The slider's start position is the active profile's; the lists grids are the engine's.
     form_->lblModeOfOperation.Text = ui::ModeOfOperationText(fm_->tbRookieExpoeriencedExpert.Position);
     CreateActions();
@@ -414,10 +423,11 @@ void MainWindow::BuildCards() {
     host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 8, s.Top, 60, s.Height}; },
                            cards, [this] { return HTMLToPlainText(fm_->procGrid.StatusBar.Panels[0]); }, FontSpec{12, true}, Fixed(kInk),
                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    auto& path = host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 70, s.Top, s.Width - 78, s.Height}; },
+    auto& path = host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 70, s.Top, std::max(0, s.Width - 78 - (updateCheck_->pnlInfoVisible ? 330 : 0)), s.Height}; },
                            cards, [this] { return fm_->procGrid.StatusBar.Panels[1]; }, FontSpec{12}, Fixed(0x404040),
                            DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_NOPREFIX);
     path.onDoubleClick = [this] { fm_->procGrid.StatusBarPanelDblClick(1); };
+    BuildUpdateNotice();
 
     // virus card
     host_.Make<FillWidget>(L(&ui::TMainLayout::virusHeader), virus, Fixed(0xD7EBFF));
@@ -475,8 +485,16 @@ void MainWindow::BuildSettingsPage() {
         Refresh();
     });
     host_.Make<CheckBoxWidget>(row(16, 266, -16, 22), optTab, m_.cbVLRD_AutoCheckUpdate, refresh);
-    host_.Make<GlowButtonWidget>(row(16, 300, 340, 28), optTab, m_.btnRunAsWindowsTask, Glyph::Text, kPanelButtonColors, [] {});
-    host_.Make<GlowButtonWidget>(row(16, 334, 340, 28), optTab, m_.btnVLRD_Update, Glyph::Text, kPanelButtonColors, [] {});
+    host_.Make<GlowButtonWidget>(row(16, 300, 340, 28), optTab, m_.btnRunAsWindowsTask, Glyph::Text, kPanelButtonColors,
+                                 [this] {
+                                     autostart_->btnRunAsWindowsTaskClick();
+                                     Refresh();
+                                 });
+    host_.Make<GlowButtonWidget>(row(16, 334, 340, 28), optTab, m_.btnVLRD_Update, Glyph::Text, kPanelButtonColors,
+                                 [this] {
+                                     updateCheck_->btnVLRD_UpdateClick();
+                                     Refresh();
+                                 });
     host_.Make<PushButtonWidget>(row(16, 368, 340, 28), optTab, fm_->btnResetMessageIDArray, std::function<bool()>{},
                                  [this] {
                                      if (settings_) settings_->btnResetMessageIDArrayClick();
@@ -698,6 +716,40 @@ void MainWindow::StopMonitors() {
     if (form_) form_->load.SetMonitors(nullptr, nullptr);
 }
 
+// ---- update check ----
+
+void MainWindow::CreateUpdateCheck() {
+    const std::optional<update::TVersion> own = update::ParseVersion(win32::OwnVersionInfo().FileVersion);
+    const update::TVersion current = own.value_or(update::TVersion{});
+    updateService_ = std::make_unique<win32::Win32UpdateService>(hwnd_, WM_UPDATERESULT, win32::InstalledUpdateUrl(), current);
+    update::TUpdateHooks hooks;
+    hooks.AskNewVersion = [this] {
+        return MessageBoxW(hwnd_, win32::ToWide(update::kNewVersionQuestion).c_str(),
+                           win32::ToWide(update::kNewVersionQuestionCaption).c_str(),
+                           MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL | MB_SETFOREGROUND) == IDYES;
+    };
+    hooks.NoticeChanged = [this] { Refresh(); };
+    hooks.CloseForUpdate = [this] { PostMessageW(hwnd_, WM_CLOSE, 0, 0); };
+    hooks.Log = [this](const std::string& line) {
+        if (paths_.FolderReady) win32::AppendUpdateLog(paths_.FUserDataPath + update::kUpdateLogFileName, line);
+    };
+    updateCheck_ = std::make_unique<update::TUpdateCheck>(*updateService_, fm_->messages, current, std::move(hooks));
+}
+
+// The update notice at the right end of the status bar, once a newer version was found.
+void MainWindow::BuildUpdateNotice() {
+    const auto bounds = [this] {
+        const ui::TBounds s = layout_.StatusBar;
+        return ui::TBounds{s.Left + std::max(0, s.Width - 330), s.Top + 1, std::min(s.Width, 322), s.Height - 2};
+    };
+    const auto visible = [this] { return layout_.cardsVisible && updateCheck_->pnlInfoVisible; };
+    AddHtml(updateCheck_->lblNewVersion, bounds, visible, 9, false, win32::Fixed(kInk), 0xEAF1FA, true).onAnchorClick =
+        [this](const std::string& anchor) {
+            updateCheck_->lblNewVersionAnchorClick(anchor);
+            Refresh();
+        };
+}
+
 // ---- settings and placement ----
 
 void MainWindow::InitPaths() {
@@ -715,7 +767,8 @@ void MainWindow::InitPaths() {
     hooks.SetGUIMode = [this](int mode) { form_->SetGUIMODE(ui::LookFromInt(mode)); };
     hooks.MemoryLimitPositionChanged = [this](double p) { fm_->tbMemoryLimitRegisteredPositionChanged(p); };
     hooks.CPULimitPositionChanged = [this](double p) { fm_->tbCPULimitRegisteredPositionChanged(p); };
-    // Profiles, the autostart caption and the lists' enabling are bound when those parts exist.
+    hooks.RefreshAutostartCaption = [this] { autostart_->UpdateAutostartButton(); };
+    // Profiles and the lists' enabling are bound when those parts exist.
     settings_ = std::make_unique<TSettingsStore>(
         TSettingsViews{fm_->messages, fm_->btnResetMessageIDArray, form_->tray.BalloonCount, m_.cbVLRD_AutoCheckUpdate,
                        m_.cbOptionShowBalloon, listHeights_[0], listHeights_[1], fm_->edtHKOptimize,
@@ -965,6 +1018,10 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     }
     switch (msg) {
+        case WM_UPDATERESULT:
+            if (updateService_) updateService_->DeliverResults();
+            Refresh();
+            return 0;
         case WM_NCCALCSIZE:
             if (wp) {  // no non-client frame: the client area covers the whole window
                 if (IsZoomed(hwnd_)) {

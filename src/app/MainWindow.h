@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppModels.h"
+#include "autostart/Autostart.h"
 #include "mainwindow/TfmVidazoZ.h"
 #include "platform/WindowShell.h"
 #include "startup/AppLifecycle.h"
@@ -25,6 +26,7 @@
 #include "win32/engine/SysMonitor.h"
 #include "win32/ipc/InstanceMutex.h"
 #include "win32/ipc/MailSlot.h"
+#include "win32/platform/Win32Autostart.h"
 #include "win32/platform/Win32ExplorerShell.h"
 #include "win32/platform/Win32Locale.h"
 #include "win32/platform/Win32ProcessOps.h"
@@ -41,6 +43,8 @@
 #include "win32/ui/WidgetHost.h"
 #include "win32/ui/YesNoDlgWindow.h"
 #include "win32/ui/html/TickerControl.h"
+#include "win32/update/Win32UpdateService.h"
+#include "update/UpdateCheck.h"
 #include "win32/util/UniqueHandle.h"
 
 namespace quillon::app {
@@ -52,6 +56,7 @@ public:
     static constexpr UINT WM_TRAYICON = WM_APP + 1;
     static constexpr UINT WM_BLINKSTEP = WM_APP + 2;
     static constexpr UINT WM_AFTERSHOW = WM_USER + 302;
+    static constexpr UINT WM_UPDATERESULT = WM_APP + 45;  // results of the update service wait
 
     MainWindow() = default;
     ~MainWindow() override;
@@ -202,6 +207,16 @@ private:
     RECT normalBounds_{};                        // screen pixels, the last bounds neither maximised nor minimised
     int startClientHeight_ = 0;                  // design pixels the window reopens with
     bool listSplitterMoved_ = false;             // the first column's splitter was dragged
+
+    // ---- start with Windows (UI thread) ----
+    win32::Win32AutostartTasks autostartTasks_;
+    std::unique_ptr<TAutostart> autostart_;  // after fm_: it uses the window's message dialogs
+
+    // ---- update check (UI thread); the check goes before the service it uses ----
+    void CreateUpdateCheck();
+    void BuildUpdateNotice();
+    std::unique_ptr<win32::Win32UpdateService> updateService_;
+    std::unique_ptr<update::TUpdateCheck> updateCheck_;
 
     // The mailbox receiver "REDAROD"; declared last so that it stops before anything its event
     // uses goes.
