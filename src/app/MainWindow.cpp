@@ -11,6 +11,7 @@
 #include "win32/platform/VersionInfo.h"
 #include "win32/platform/Win32Autostart.h"
 #include "win32/platform/Win32Locale.h"
+#include "win32/profiles/ProfileComboKeys.h"
 #include "win32/settings/Win32FormPlacement.h"
 #include "win32/ui/Dpi.h"
 #include "win32/ui/DrawnIcons.h"
@@ -88,7 +89,10 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     if (!version.FileVersion.empty()) m_.lblVLRD_Version.Text = "Version: " + version.FileVersion;
     form_->tray.BalloonTitle = version.ProductName.empty() ? std::string(kMainWindowCaption) : version.ProductName;
     form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
-    m_.cbProfiles.OnChange = [this] { Refresh(); };
+    m_.cbProfiles.OnChange = [this] {
+        if (profileStore_) profileStore_->cbProfilesChange();
+        Refresh();
+    };
 
     // The load display's geometry follows the window's layout of its left part.
     layout_ = ui::ComputeMainLayout(ui::kFormMinWidth, ui::kFormMinHeight);
@@ -122,6 +126,9 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     BindLifecycle();
     InitPaths();
     life_.LoadSettingsAtStart();
+    // The child controls show what the settings and the active profile put into their models.
+    for (win32::ChildControl* c : std::initializer_list<win32::ChildControl*>{spin_.get(), hotkey_.get(), profiles_.get()})
+        if (c) c->Sync();
     ActivateReceiver();
     SetWindowTextW(hwnd, win32::ToWide(kMainWindowCaption).c_str());
     // With the switch "hide" the window never flashes up: the deferred work sends it to the tray.
@@ -305,14 +312,21 @@ void MainWindow::BuildTitleBar() {
                                  [this] { actions_->acHelpExecute(form_->QuillonMode()); });
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnApplicationDetect), {}, form_->btnApplicationDetect,
                                  Glyph::Finder, kTitleButtonColors, [] {});
+    // The profile buttons (the profiles exist once the settings are loaded).
+    auto profileClick = [this](void (TProfiles::*handler)()) {
+        return [this, handler] {
+            if (profileStore_) (profileStore_.get()->*handler)();
+            Refresh();
+        };
+    };
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::w7btnChangeToProfile), {}, m_.w7btnChangeToProfile, Glyph::Play,
-                                 kTitleButtonColors, [] {});
+                                 kTitleButtonColors, profileClick(&TProfiles::w7btnChangeToProfileClick));
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::w7btnSaveProfile), {}, m_.w7btnSaveProfile, Glyph::Save,
-                                 kTitleButtonColors, [] {});
+                                 kTitleButtonColors, profileClick(&TProfiles::w7btnSaveProfileClick));
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::w7btnDeleteProfile), {}, m_.w7btnDeleteProfile, Glyph::Delete,
-                                 kTitleButtonColors, [] {});
+                                 kTitleButtonColors, profileClick(&TProfiles::w7btnDeleteProfileClick));
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::w7btnResetProfile), {}, m_.w7btnResetProfile, Glyph::Reset,
-                                 kTitleButtonColors, [] {});
+                                 kTitleButtonColors, profileClick(&TProfiles::w7btnResetProfileClick));
     host_.Make<ProgressWidget>(L(&ui::TMainLayout::progress), {}, [this] { return fm_->piTitleBar.Visible; });
     auto& next = host_.Make<LabelWidget>(L(&ui::TMainLayout::lblNextAutoOptimizationTime), {},
                                          fm_->lblNextAutoOptimizationTime, FontSpec{13, true}, Fixed(0xFFFFFF),
@@ -420,10 +434,10 @@ void MainWindow::BuildCards() {
                     ui::TLinkSender::InfoPanel);
     // status bar: "Info:" and the selected path
     host_.Make<FillWidget>(L(&ui::TMainLayout::StatusBar), cards, Fixed(0xEAF1FA), [] { return std::optional<ui::TColor>(0xB6D0EE); });
-    host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 8, s.Top, 60, s.Height}; },
+    host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 8, s.Top, 180, s.Height}; },
                            cards, [this] { return HTMLToPlainText(fm_->procGrid.StatusBar.Panels[0]); }, FontSpec{12, true}, Fixed(kInk),
                            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    auto& path = host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 70, s.Top, std::max(0, s.Width - 78 - (updateCheck_->pnlInfoVisible ? 330 : 0)), s.Height}; },
+    auto& path = host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.StatusBar; return ui::TBounds{s.Left + 190, s.Top, std::max(0, s.Width - 198 - (updateCheck_->pnlInfoVisible ? 330 : 0)), s.Height}; },
                            cards, [this] { return fm_->procGrid.StatusBar.Panels[1]; }, FontSpec{12}, Fixed(0x404040),
                            DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_NOPREFIX);
     path.onDoubleClick = [this] { fm_->procGrid.StatusBarPanelDblClick(1); };
@@ -593,6 +607,7 @@ void MainWindow::CreateChildControls() {
                                                      [this] { fm_->sedtOptimizeTimerChange(); });
     hotkey_ = std::make_unique<win32::HotKeyBinding>(hwnd_, kIdHotkey, fm_->edtHKOptimize, [] {});
     profiles_ = std::make_unique<win32::ComboBinding>(hwnd_, kIdProfiles, m_.cbProfiles);
+    win32::AttachProfileKeyFilter(profiles_->hwnd());
     HFONT font = ChildFont();
     for (win32::ChildControl* c : std::initializer_list<win32::ChildControl*>{search_.get(), spin_.get(), hotkey_.get(), profiles_.get()}) {
         c->SetFont(font);
@@ -768,13 +783,37 @@ void MainWindow::InitPaths() {
     hooks.MemoryLimitPositionChanged = [this](double p) { fm_->tbMemoryLimitRegisteredPositionChanged(p); };
     hooks.CPULimitPositionChanged = [this](double p) { fm_->tbCPULimitRegisteredPositionChanged(p); };
     hooks.RefreshAutostartCaption = [this] { autostart_->UpdateAutostartButton(); };
-    // Profiles and the lists' enabling are bound when those parts exist.
+    hooks.LoadActiveProfile = [this] {
+        if (profileStore_) profileStore_->LoadActiveProfile();
+    };
+    hooks.SaveActiveProfile = [this] {
+        if (profileStore_) profileStore_->SaveActiveProfile();
+    };
+    // The lists' enabling is bound when that part exists.
     settings_ = std::make_unique<TSettingsStore>(
         TSettingsViews{fm_->messages, fm_->btnResetMessageIDArray, form_->tray.BalloonCount, m_.cbVLRD_AutoCheckUpdate,
                        m_.cbOptionShowBalloon, listHeights_[0], listHeights_[1], fm_->edtHKOptimize,
                        fm_->cbHotkeyOptimize, fm_->tbMemoryLimitRegistered, fm_->tbCPULimitRegistered,
                        fm_->cbOnlyBoostAndProtect, fm_->lists, fm_->flags},
         std::move(hooks));
+    CreateProfiles();
+}
+
+void MainWindow::CreateProfiles() {
+    TProfileHooks hooks;
+    hooks.WorkingModeChanged = [this] { form_->tbRookieExpoeriencedExpertChange(); };
+    hooks.RefreshActionPanel = [this] {
+        if (form_->BuildActionPanelHTML) form_->hlblProtectAndIgnore.Text = form_->BuildActionPanelHTML();
+    };
+    hooks.ApplyModeToMenu = [this](int mode) { form_->ApplyModeToMenu(mode); };
+    hooks.AnimateW7Button = [this](ui::TGlowButton& button) {
+        if (blinker_) blinker_->AnimateW7Button(button);
+    };
+    profileStore_ = std::make_unique<TProfiles>(
+        *fm_,
+        TProfileControls{m_.cbProfiles, m_.w7btnChangeToProfile, m_.w7btnSaveProfile, fm_->procGrid.StatusBar.Panels[0],
+                         m_.lblQuillonStatus, settings_->FActiveProfileName},
+        std::move(hooks), paths_.FUserDataPath);
 }
 
 void MainWindow::LoadSettingsAtStart() {

@@ -15,6 +15,7 @@
 #include "autostart/Autostart.h"
 #include "mainwindow/TfmVidazoZ.h"
 #include "platform/WindowShell.h"
+#include "profiles/Profiles.h"
 #include "startup/AppLifecycle.h"
 #include "settings/SettingsStore.h"
 #include "settings/UserDataPath.h"
@@ -202,6 +203,9 @@ private:
     win32::Win32UserData userData_;
     TUserDataPaths paths_;
     std::unique_ptr<TSettingsStore> settings_;  // after fm_ and form_: it refers to their models
+    // The profiles; after settings_: they keep the active name in the store.
+    void CreateProfiles();
+    std::unique_ptr<TProfiles> profileStore_;
     bool maximizeAtStart_ = false;               // the placement file says maximised
     bool savePlacement_ = false;                 // the placement file is written when the window goes
     RECT normalBounds_{};                        // screen pixels, the last bounds neither maximised nor minimised
