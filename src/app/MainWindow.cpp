@@ -176,6 +176,7 @@ void MainWindow::BindLifecycle() {
         SetWindowPos(hwnd_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     };
     st.SetApplicationCloses = [this] { fm_->flags.FApplicationCloses = true; };
+    st.CancelVirusTask = [this] { CancelVirusTask(); };
     st.StopTimers = [this] {
         for (ui::TTimer* t : {&fm_->tmrDoOptimize, &fm_->tmrAfterOptimization, &fm_->tmrCalculateMemory, &fm_->tmrAnimate})
             t->SetEnabled(false);
@@ -275,11 +276,6 @@ void MainWindow::BindActionLinks(win32::HtmlLabelBinding& label, ui::TLinkSender
         Refresh();
     };
     label.onAnchorHint = [this](const std::string& anchor) { return actions_->hlblProtectAndIgnoreAnchorHint(anchor); };
-}
-
-void MainWindow::VirusCheck(std::uint32_t pid) {
-    // filled in by the virus check
-    (void)pid;
 }
 
 // ---- building the controls ----
@@ -449,6 +445,7 @@ void MainWindow::BuildCards() {
                            FontSpec{16, true}, Fixed(kInk), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnCloseVirus), virus, form_->btnCloseVirus, Glyph::Close,
                                  kPanelButtonColors, [this] { form_->btnCloseVirusClick(); });
+    BuildVirusPage();
 
     BuildSettingsPage();
 }
@@ -1056,6 +1053,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         tray_->OnTaskbarCreated();
         return 0;
     }
+    if (OnVirusMessage(msg, wp)) return 0;
     switch (msg) {
         case WM_UPDATERESULT:
             if (updateService_) updateService_->DeliverResults();
@@ -1215,6 +1213,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 savePlacement_ = false;
                 win32::SaveFormPlacement(hwnd_, paths_.FormPosFileName, win32::ToScreenRect(normalBounds_));
             }
+            CloseVirusQueue();
             ticker_.reset();  // stops its timer before the logic goes
             tray_.reset();  // removes the icon
             timers_.reset();

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "ui/actions/GridActions.h"
 #include "ui/window/MainFormUi.h"
 #include "ui/window/MainLayout.h"
+#include "virus/UiQueue.h"
+#include "virus/VirusCheck.h"
 #include "win32/engine/PerfMonitor.h"
 #include "win32/engine/ProcListMonitor.h"
 #include "win32/engine/SysMonitor.h"
@@ -58,6 +61,7 @@ public:
     static constexpr UINT WM_BLINKSTEP = WM_APP + 2;
     static constexpr UINT WM_AFTERSHOW = WM_USER + 302;
     static constexpr UINT WM_UPDATERESULT = WM_APP + 45;  // results of the update service wait
+    static constexpr UINT WM_VIRUSQUEUE = WM_APP + 40;  // steps of the virus check are waiting
 
     MainWindow() = default;
     ~MainWindow() override;
@@ -221,6 +225,18 @@ private:
     void BuildUpdateNotice();
     std::unique_ptr<win32::Win32UpdateService> updateService_;
     std::unique_ptr<update::TUpdateCheck> updateCheck_;
+
+    // ---- the virus page (VirusPage.cpp; UI thread) ----
+    void BuildVirusPage();
+    bool OnVirusMessage(UINT msg, WPARAM wp);  // true when the message was the page's
+    void VirusPageChanged();
+    void SyncVirusMarquee();
+    void CancelVirusTask();  // shutdown: the check stops, its queued steps run
+    void CloseVirusQueue();  // the window goes: later steps are dropped
+    std::unique_ptr<virus::TVirusCheck> virus_;
+    std::shared_ptr<virus::TUiQueue> virusQueue_;  // shared with the check's worker
+    ui::TLabel cbPrivacyCaption_{"cbPrivacyPolicyAcceptedCaption"};
+    bool virusMarqueeTimerOn_ = false;
 
     // The mailbox receiver "REDAROD"; declared last so that it stops before anything its event
     // uses goes.
