@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/MainWindow.cpp"
+#include "app/VirusPage.cpp"  // the virus page's members of the window
 
 namespace {
 
