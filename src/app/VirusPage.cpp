@@ -118,10 +118,23 @@ void MainWindow::BuildVirusPage() {
 }
 
 void MainWindow::VirusCheck(std::uint32_t pid) {
-    // The process whose id the action menu holds; its executable's full path.
+    if (!virus_) return;
+    // A row of the table: its executable's full path.
     const int index = fm_->FindProcessIndex(pid);
-    if (index < 0 || !virus_) return;
-    virus_->ShowVirusPage(fm_->engine.FProcessInfoList[index].processName);
+    if (index >= 0) {
+        virus_->ShowVirusPage(fm_->engine.FProcessInfoList[index].processName);
+    } else {
+        // A link of a process that has left the table since: the monitor's record, its image
+        // path (its name when there is none), only when that file exists.
+        if (!plm_) return;
+        TProcessRecord record;
+        plm_->GetRecordByPID(pid, record);
+        if (record.PID != pid) return;
+        const std::string path = record.ImageName.empty() ? record.Name : record.ImageName;
+        const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(win32::ToWide(path).c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+        virus_->ShowVirusPage(path);
+    }
     Refresh();
 }
 
