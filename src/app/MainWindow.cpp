@@ -786,7 +786,7 @@ void MainWindow::InitPaths() {
     hooks.SaveActiveProfile = [this] {
         if (profileStore_) profileStore_->SaveActiveProfile();
     };
-    // The lists' enabling is bound when that part exists.
+    hooks.OnlyProtectSwitchedOff = [this] { actions_->UpdateOnlyProtectControls(false); };
     settings_ = std::make_unique<TSettingsStore>(
         TSettingsViews{fm_->messages, fm_->btnResetMessageIDArray, form_->tray.BalloonCount, m_.cbVLRD_AutoCheckUpdate,
                        m_.cbOptionShowBalloon, listHeights_[0], listHeights_[1], fm_->edtHKOptimize,
