@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -20,19 +21,28 @@ TEST(MonitorHandleSafety, ProcessesEndingWhileTheirHandlesAreUsed) {
     // The table: copies of records, refreshed on every delivery like the engine's refresh.
     std::vector<TProcessRecord> rows;
     int deliveries = 0;
+    // Open handles against the processes holding one, taken inside a delivery (the monitor
+    // thread waits for the handler then, so its records are exactly the rows).
+    long liveHandles = -1, rowsWithHandle = -1;
     monitor.SetOnInterval([&] {
         ++deliveries;
         std::vector<TProcessRecord> next;
-        TProcessRecord r;
-        for (int i = 0; i < monitor.RecordCount(); ++i) {
-            monitor.GetRecord(i, r);
-            next.push_back(r);
+        {
+            TProcessRecord r;
+            for (int i = 0; i < monitor.RecordCount(); ++i) {
+                monitor.GetRecord(i, r);
+                next.push_back(r);
+            }
         }
         rows.swap(next);  // rows of processes that have gone are dropped here, on the UI thread
+        next.clear();
+        liveHandles = win32::TProcessGatherer::LiveProcessHandles();
+        rowsWithHandle = static_cast<long>(std::count_if(rows.begin(), rows.end(), [](const TProcessRecord& x) {
+            return static_cast<bool>(x.Handle);
+        }));
     });
     monitor.Resume();
     ASSERT_TRUE(PumpUntil([&] { return deliveries >= 2; }, 10000));
-    const long baseline = win32::TProcessGatherer::LiveProcessHandles();
 
     std::mt19937 random(42);
     std::vector<std::unique_ptr<ChildProcess>> children;
@@ -66,7 +76,10 @@ TEST(MonitorHandleSafety, ProcessesEndingWhileTheirHandlesAreUsed) {
     EXPECT_GT(uses, 200);
     EXPECT_GT(usesAfterExit, 0);  // the race was really exercised
     EXPECT_EQ(0, wrongTarget);
-    EXPECT_EQ(baseline, win32::TProcessGatherer::LiveProcessHandles());
+    // Every handle of an ended child is closed: what is open belongs to the processes listed now
+    // (a count against a baseline taken earlier failed when a process of that time ended).
+    EXPECT_EQ(liveHandles, rowsWithHandle);
+    EXPECT_GT(rowsWithHandle, 0);
 }
 
 }  // namespace
