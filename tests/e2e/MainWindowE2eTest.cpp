@@ -20,44 +20,14 @@ bool WaitFor(F cond, DWORD timeoutMs = 5000) {
     return true;
 }
 
-struct RunningApp {
-    StartedProcess app;
-    HWND window = nullptr;
-    UINT dpi = 96;
-
+struct RunningApp : RunningQuillon {
     RunningApp() {
-        app = StartBeside(L"Quillon.exe");
-        if (app.process) window = WaitForWindow(app.pid, L"Velmora Quillon Pro", 30000);
-        if (window) {
-            WaitFor([this] { return IsWindowVisible(window) != FALSE; });
-            HDC screen = GetDC(nullptr);
-            dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
-            ReleaseDC(nullptr, screen);
-        }
+        if (window) WaitFor([this] { return IsWindowVisible(window) != FALSE; });  // a slow start on a loaded machine
     }
-    ~RunningApp() {
-        if (window) PostMessageW(window, WM_CLOSE, 0, 0);
-        if (app.process && WaitForSingleObject(app.process.get(), 20000) != WAIT_OBJECT_0)
-            TerminateProcess(app.process.get(), 1);
-    }
-    int S(int v) const { return MulDiv(v, static_cast<int>(dpi), 96); }
     int ClientWidth96() const {
         RECT rc{};
         GetClientRect(window, &rc);
         return MulDiv(rc.right, 96, static_cast<int>(dpi));
-    }
-    ui::TMainLayout Layout() const {
-        RECT rc{};
-        GetClientRect(window, &rc);
-        return ui::ComputeMainLayout(MulDiv(rc.right, 96, static_cast<int>(dpi)), MulDiv(rc.bottom, 96, static_cast<int>(dpi)));
-    }
-    // A real click on the middle of a control (design bounds), then time to repaint.
-    void Click(const ui::TBounds& b) const {
-        const LPARAM lp = MAKELPARAM(S(b.Left + b.Width / 2), S(b.Top + b.Height / 2));
-        PostMessageW(window, WM_MOUSEMOVE, 0, lp);
-        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, lp);
-        PostMessageW(window, WM_LBUTTONUP, 0, lp);
-        Sleep(400);
     }
 };
 

@@ -32,42 +32,7 @@ void RemoveProfile(const std::string& name) {
         DeleteFileW(win32::ToWide(Folder() + name + suffix).c_str());
 }
 
-struct Quillon {
-    StartedProcess app;
-    HWND window = nullptr;
-    UINT dpi = 96;
-
-    Quillon() {
-        app = StartBeside(L"Quillon.exe");
-        if (app.process) window = WaitForWindow(app.pid, L"Velmora Quillon Pro", 30000);
-        for (int i = 0; window && !IsWindowVisible(window) && i < 100; ++i) Sleep(50);
-        HDC screen = GetDC(nullptr);
-        dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
-        ReleaseDC(nullptr, screen);
-    }
-    ~Quillon() { Close(); }
-    bool Close() {
-        if (!app.process) return false;
-        if (window) PostMessageW(window, WM_CLOSE, 0, 0);
-        window = nullptr;
-        const bool ended = WaitForSingleObject(app.process.get(), 20000) == WAIT_OBJECT_0;
-        if (!ended) TerminateProcess(app.process.get(), 1);
-        app.process.reset();
-        return ended;
-    }
-    int S(int v) const { return MulDiv(v, static_cast<int>(dpi), 96); }
-    void Click(const ui::TBounds& b) const {
-        const LPARAM lp = MAKELPARAM(S(b.Left + b.Width / 2), S(b.Top + b.Height / 2));
-        PostMessageW(window, WM_MOUSEMOVE, 0, lp);
-        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, lp);
-        PostMessageW(window, WM_LBUTTONUP, 0, lp);
-        Sleep(400);
-    }
-    ui::TMainLayout Layout() const {
-        RECT rc{};
-        GetClientRect(window, &rc);
-        return ui::ComputeMainLayout(MulDiv(rc.right, 96, static_cast<int>(dpi)), MulDiv(rc.bottom, 96, static_cast<int>(dpi)));
-    }
+struct Quillon : RunningQuillon {
     // The edit part of the profile box.
     HWND ProfileEdit() const {
         HWND combo = FindWindowExW(window, nullptr, L"ComboBox", nullptr);

@@ -49,42 +49,7 @@ const bool kListenerAdded = [] {
 
 TIniFile ReadIni(const std::wstring& path) { return TIniFile(win32::ToUtf8(path)); }
 
-struct App {
-    StartedProcess app;
-    HWND window = nullptr;
-    UINT dpi = 96;
-
-    App() {
-        app = StartBeside(L"Quillon.exe");
-        if (app.process) window = WaitForWindow(app.pid, L"Velmora Quillon Pro", 30000);
-        for (int i = 0; window && !IsWindowVisible(window) && i < 100; ++i) Sleep(50);
-        HDC screen = GetDC(nullptr);
-        dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
-        ReleaseDC(nullptr, screen);
-    }
-    ~App() { Close(); }
-    bool Close() {
-        if (!app.process) return false;
-        if (window) PostMessageW(window, WM_CLOSE, 0, 0);
-        window = nullptr;
-        const bool ended = WaitForSingleObject(app.process.get(), 20000) == WAIT_OBJECT_0;
-        if (!ended) TerminateProcess(app.process.get(), 1);
-        app.process.reset();
-        return ended;
-    }
-    int S(int v) const { return MulDiv(v, static_cast<int>(dpi), 96); }
-    ui::TMainLayout Layout() const {
-        RECT rc{};
-        GetClientRect(window, &rc);
-        return ui::ComputeMainLayout(MulDiv(rc.right, 96, static_cast<int>(dpi)), MulDiv(rc.bottom, 96, static_cast<int>(dpi)));
-    }
-    void Click(const ui::TBounds& b) const {
-        const LPARAM lp = MAKELPARAM(S(b.Left + b.Width / 2), S(b.Top + b.Height / 2));
-        PostMessageW(window, WM_MOUSEMOVE, 0, lp);
-        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, lp);
-        PostMessageW(window, WM_LBUTTONUP, 0, lp);
-        Sleep(400);
-    }
+struct App : RunningQuillon {
     RECT Bounds() const {
         RECT rc{};
         GetWindowRect(window, &rc);
