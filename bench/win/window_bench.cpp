@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MainWindow.cpp"
-#include "app/VirusPage.cpp"  // the virus page's members of the window
+#include "app/MainWindow.h"
+#include "win32/ui/Dpi.h"
 
 namespace {
 

@@ -92,30 +92,14 @@ public:
     void VirusCheck(std::uint32_t pid);
 
 private:
-    void BuildTitleBar();
-    void BuildHomePanel();
-    void BuildCards();
-    void BuildSettingsPage();
-    void CreateChildControls();
-    void CreateTicker();
-    void PlaceTicker();
-    ui::TBounds ListColumn(int column) const;  // column 0 or 1 of the lists tab
+    // ---- the common part (MainWindow.cpp): creation, composition, layout, painting ----
     void CreateLogic();
-    void StartMonitors();
-    void StopMonitors();
-    void BindLifecycle();    // the steps of start-up, hand-over and shutdown
-    void ActivateReceiver();  // the mailbox a second start hands over through
-    // ---- settings start-up, in this order ----
-    // User data folder and file names; the store bound to the window's models.
-    void InitPaths();
-    // Opens the settings file, restores the placement and reads every setting into the window.
-    void LoadSettingsAtStart();
-    // The first-start marker (read once and reset); what start-up wrote goes to disk.
-    bool ReadFirstStartMarker();
-    void LoadSettingsIntoWindow();
-    // The settings file's final save (shutdown or end of the session), then it is closed.
-    void SaveSettingsAtEnd();
-    void TrackNormalBounds();
+    void BuildCards();         // the right part: home card, update notice, virus page, settings page
+    void BuildSettingsPage();  // its tabs, frame and the two tabs' controls
+    // A row of the settings page, relative to its top-left corner (design pixels; a width of 0
+    // or less is counted from the page's right edge).
+    std::function<ui::TBounds()> SettingsRow(int dx, int dy, int w, int h) const;
+    void CreateChildControls();
     void Relayout();
     // Models -> controls after a handler. `everything`: after user input (any model may have
     // changed); otherwise after a timer or monitor event, which change only the countdown, the
@@ -129,8 +113,7 @@ private:
     void OnDpiChanged(UINT dpi, const RECT* suggested);
     void OnSize(UINT kind);
     void OnClose();
-    HFONT ChildFont();
-
+    HFONT ChildFont();  // created at the first call and at a DPI change
     // The life of the program; holds the single-instance mutex until the final save.
     win32::TInstanceMutex instanceMutex_;
     startup::TAppLifecycle life_{instanceMutex_, &win32::SendWithTemporaryMailSlot};
@@ -144,16 +127,6 @@ private:
     // The window logic and the frame; created once the window handle exists (UI thread).
     std::unique_ptr<TfmVidazoZ> fm_;
     std::unique_ptr<ui::TMainFormUi> form_;
-    // The action menu, the info panel's and the top consumers' links; after fm_ and form_,
-    // whose models they use.
-    void CreateActions();
-    void BindActionLinks(win32::HtmlLabelBinding& label, ui::TLinkSender sender);
-    std::unique_ptr<ui::TGridActions> actions_;
-    std::unique_ptr<win32::ActionMenuWindow> actionMenu_;
-    // The result ticker above the optimise button; declared after fm_ so that it (and its
-    // timer) is gone before the logic its handler uses.
-    std::unique_ptr<win32::TTickerControl> ticker_;
-    bool tickerVisible_ = false;  // the ticker runs (it shows while the home page is up)
     ui::TMainLayout layout_{};
     UINT dpi_ = 96;
     bool startHidden_ = false;
@@ -164,67 +137,111 @@ private:
     // button): unchanged controls are not repainted.
     std::array<std::string, 3> TickViews() const;
     std::array<std::string, 3> tickViews_;
-    // The status bar's panels as last painted: repainted only when they change.
-    void InvalidateStatusBarIfChanged();
-    std::string statusBarShown_;
-    // Heights of the upper list of each column of the lists tab (gridProtectAndBoost,
-    // gridSuperBoost), design pixels; moved by their splitters.
-    int listHeights_[2] = {180, 180};
     win32::WidgetHost host_;
-    std::unique_ptr<win32::TrayIconHost> tray_;
     std::unique_ptr<win32::ButtonBlinker> blinker_;
     std::unique_ptr<win32::TimerBinding> timers_;
-    std::unique_ptr<win32::EditBinding> search_;
-    std::unique_ptr<win32::SpinEditBinding> spin_;
-    std::unique_ptr<win32::HotKeyBinding> hotkey_;
-    std::unique_ptr<win32::ComboBinding> profiles_;
-    // The process grid of the home page and Explorer for its double clicks.
-    void CreateProcessGrid();
-    void OnGridEvent();
-    std::unique_ptr<win32::Win32ExplorerShell> explorer_;
-    std::unique_ptr<win32::ProcessGridWindow> grid_;
-    struct HtmlSlot {
-        std::unique_ptr<win32::HtmlLabelBinding> binding;
-        std::function<ui::TBounds()> bounds;
-        std::function<bool()> visible;
-    };
-    std::vector<HtmlSlot> html_;
-    // Captions of the check boxes with HTML captions, mirrored for their HTML labels.
-    ui::TLabel cbAutoOptimizeCaption_{"cbAutoOptimizeRegisteredCaption"};
-    ui::TLabel cbOnlyProtectCaption_{"cbOnlyBoostAndProtectCaption"};
-    win32::HtmlLabelBinding& AddHtml(const ui::TLabel& model, std::function<ui::TBounds()> bounds,
-                                     std::function<bool()> visible, int sizePt, bool bold,
-                                     std::function<ui::TColor()> color, ui::TColor background, bool vcenter = false);
-    std::array<win32::unique_hicon, 5> titleImages_;
     win32::unique_himagelist images_;  // the window's image list for "idx:" pictures
     win32::unique_hicon smallIcon_;
     win32::unique_hfont childFont_;
-    std::unique_ptr<win32::TProcListMonitor> plm_;
-    std::unique_ptr<win32::TSysMonitor> sysMon_;
-    std::unique_ptr<win32::TPerfMonitor> perfMon_;
 
-    // ---- settings and placement (UI thread) ----
+    // ---- start-up, hand-over, shutdown, settings and placement (Lifecycle.cpp; UI thread) ----
+    void BindLifecycle();     // the steps of start-up, hand-over and shutdown
+    void ActivateReceiver();  // the mailbox a second start hands over through
+    // User data folder and file names; the store bound to the window's models.
+    void InitPaths();
+    // Opens the settings file, restores the placement and reads every setting into the window.
+    void LoadSettingsAtStart();
+    // The first-start marker (read once and reset); what start-up wrote goes to disk.
+    bool ReadFirstStartMarker();
+    void LoadSettingsIntoWindow();
+    // The settings file's final save (shutdown or end of the session), then it is closed.
+    void SaveSettingsAtEnd();
+    void TrackNormalBounds();
+    void SavePlacementAtEnd();  // the window goes
+    bool OnLifecycleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     win32::Win32UserData userData_;
     TUserDataPaths paths_;
     std::unique_ptr<TSettingsStore> settings_;  // after fm_ and form_: it refers to their models
-    // The profiles; after settings_: they keep the active name in the store.
-    void CreateProfiles();
-    std::unique_ptr<TProfiles> profileStore_;
     bool maximizeAtStart_ = false;               // the placement file says maximised
     bool savePlacement_ = false;                 // the placement file is written when the window goes
     RECT normalBounds_{};                        // screen pixels, the last bounds neither maximised nor minimised
     int startClientHeight_ = 0;                  // design pixels the window reopens with
-    bool listSplitterMoved_ = false;             // the first column's splitter was dragged
 
     // ---- start with Windows (UI thread) ----
     win32::Win32AutostartTasks autostartTasks_;
     std::unique_ptr<TAutostart> autostart_;  // after fm_: it uses the window's message dialogs
 
-    // ---- update check (UI thread); the check goes before the service it uses ----
+    // ---- update check (UpdateNotice.cpp; UI thread); the check goes before the service it uses ----
     void CreateUpdateCheck();
     void BuildUpdateNotice();
+    bool OnUpdateMessage(UINT msg);
     std::unique_ptr<win32::Win32UpdateService> updateService_;
     std::unique_ptr<update::TUpdateCheck> updateCheck_;
+
+    // ---- title bar and profile box (TitleBar.cpp) ----
+    void BuildTitleBar();
+    void CreateProfileBox();
+    // The profiles; after settings_: they keep the active name in the store.
+    void CreateProfiles();
+    std::array<win32::unique_hicon, 5> titleImages_;
+    std::unique_ptr<win32::ComboBinding> profiles_;
+    std::unique_ptr<TProfiles> profileStore_;
+
+    // ---- home page: load display, optimise tile, ticker, process grid, monitors (HomePage.cpp) ----
+    void BuildHomePanel();
+    void BuildHomeCard();
+    void CreateSearchBox();
+    void CreateProcessGrid();
+    void PlaceProcessGrid();
+    void OnGridEvent();
+    void CreateTicker();
+    void PlaceTicker();
+    void StartMonitors();
+    void StopMonitors();
+    bool OnHomeMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    // The status bar's panels as last painted: repainted only when they change.
+    void InvalidateStatusBarIfChanged();
+    std::string statusBarShown_;
+    std::unique_ptr<win32::EditBinding> search_;
+    std::unique_ptr<win32::Win32ExplorerShell> explorer_;
+    std::unique_ptr<win32::ProcessGridWindow> grid_;
+    // The result ticker above the optimise button; declared after fm_ so that it (and its
+    // timer) is gone before the logic its handler uses.
+    std::unique_ptr<win32::TTickerControl> ticker_;
+    bool tickerVisible_ = false;  // the ticker runs (it shows while the home page is up)
+    std::unique_ptr<win32::TProcListMonitor> plm_;
+    std::unique_ptr<win32::TSysMonitor> sysMon_;
+    std::unique_ptr<win32::TPerfMonitor> perfMon_;
+
+    // ---- action menu, info panel and links (ActionLinks.cpp); after fm_ and form_ ----
+    void CreateActions();
+    void BindActionLinks(win32::HtmlLabelBinding& label, ui::TLinkSender sender);
+    std::unique_ptr<ui::TGridActions> actions_;
+    std::unique_ptr<win32::ActionMenuWindow> actionMenu_;
+
+    // ---- settings tab "Optimierung" (SettingsOptionsPage.cpp) ----
+    void BuildOptionsTab();
+    void CreateOptionsFields();  // the period's spin edit and the hotkey field
+    bool OnOptionsMessage(UINT msg, WPARAM wp);
+    // Captions of the check boxes with HTML captions, mirrored for their HTML labels.
+    ui::TLabel cbAutoOptimizeCaption_{"cbAutoOptimizeRegisteredCaption"};
+    std::unique_ptr<win32::SpinEditBinding> spin_;
+    std::unique_ptr<win32::HotKeyBinding> hotkey_;
+
+    // ---- settings tab "Behandlung von Anwendungen" (SettingsListsPage.cpp) ----
+    void BuildListsTab();
+    ui::TBounds ListColumn(int column) const;  // column 0 or 1 of the lists tab
+    void SaveListSplitterIfMoved();            // when the mouse button is let go
+    ui::TLabel cbOnlyProtectCaption_{"cbOnlyBoostAndProtectCaption"};
+    // Heights of the upper list of each column of the lists tab (gridProtectAndBoost,
+    // gridSuperBoost), design pixels; moved by their splitters.
+    int listHeights_[2] = {180, 180};
+    bool listSplitterMoved_ = false;  // the first column's splitter was dragged
+
+    // ---- tray and window behaviour (TrayWindow.cpp) ----
+    void MinimizeToTray();
+    bool OnTrayMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    std::unique_ptr<win32::TrayIconHost> tray_;
 
     // ---- the virus page (VirusPage.cpp; UI thread) ----
     void BuildVirusPage();
@@ -237,6 +254,27 @@ private:
     std::shared_ptr<virus::TUiQueue> virusQueue_;  // shared with the check's worker
     ui::TLabel cbPrivacyCaption_{"cbPrivacyPolicyAcceptedCaption"};
     bool virusMarqueeTimerOn_ = false;
+
+    // ---- the pages' child controls and HTML labels; declared late so that they go before
+    // the models and handlers they refer to ----
+    // A child control of a page: its id for WM_COMMAND, the control (owned by the page) and its
+    // placement, run at every layout.
+    struct ChildSlot {
+        int id;
+        win32::ChildControl* control;
+        std::function<void()> place;
+    };
+    void AddChild(int id, win32::ChildControl& control, std::function<void()> place);
+    std::vector<ChildSlot> children_;
+    struct HtmlSlot {
+        std::unique_ptr<win32::HtmlLabelBinding> binding;
+        std::function<ui::TBounds()> bounds;
+        std::function<bool()> visible;
+    };
+    std::vector<HtmlSlot> html_;
+    win32::HtmlLabelBinding& AddHtml(const ui::TLabel& model, std::function<ui::TBounds()> bounds,
+                                     std::function<bool()> visible, int sizePt, bool bold,
+                                     std::function<ui::TColor()> color, ui::TColor background, bool vcenter = false);
 
     // The mailbox receiver "REDAROD"; declared last so that it stops before anything its event
     // uses goes.

@@ -41,6 +41,13 @@ void OpenHttpsLink(HWND owner, const std::string& link) {
 
 void MainWindow::BuildVirusPage() {
     using namespace win32;
+    auto virusCard = [this] { return OnCard(ui::kCardVirus); };
+    auto header = [this] { return layout_.virusHeader; };
+    host_.Make<FillWidget>(header, virusCard, Fixed(0xD7EBFF));
+    host_.Make<TextWidget>(header, virusCard, [] { return std::string("  Virus-Check"); }, FontSpec{16, true},
+                           Fixed(kVirusInk), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    host_.Make<GlowButtonWidget>([this] { return layout_.btnCloseVirus; }, virusCard, form_->btnCloseVirus, Glyph::Close,
+                                 kPanelButtonColors, [this] { form_->btnCloseVirusClick(); });
     // Steps of the check's worker arrive here; the message wakes the UI thread for them.
     virusQueue_ = std::make_shared<virus::TUiQueue>([hwnd = hwnd_] { PostMessageW(hwnd, WM_VIRUSQUEUE, 0, 0); });
 
