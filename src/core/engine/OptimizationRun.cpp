@@ -134,6 +134,14 @@ void TOptimizationRun::miShrinkClick(std::uint32_t pid) {
     flags_.FOptimizationBusy = true;
     views_.amtOptimize.Enabled = false;
     views_.tmrAnimate.SetEnabled(true);
+    // The busy state ends through the after-optimisation timer, also when a step below throws.
+    struct Finish {
+        TOptimizationRun& self;
+        ~Finish() {
+            self.flags_.FOptimizeTimerFired = false;
+            self.views_.tmrAfterOptimization.SetEnabled(true);
+        }
+    } finish{*this};
 
     const std::uint32_t rowPid = engine_.FProcessInfoList[index].PID;
     // The gain of a single shrink is that process's own: measured just before and at the result.
@@ -147,8 +155,6 @@ void TOptimizationRun::miShrinkClick(std::uint32_t pid) {
     }
 
     if (FDoCalculateMemory < 2) FDoCalculateMemory = 2;
-    flags_.FOptimizeTimerFired = false;
-    views_.tmrAfterOptimization.SetEnabled(true);
 }
 
 std::pair<std::int64_t, std::int64_t> TOptimizationRun::SumWorkingSets() {

@@ -79,7 +79,7 @@ bool TPriorityControl::ApplyPriorities() {
     TTryLockGuard lock(engine_.FProcessCriticalSection);
     if (!lock.owns()) return false;
 
-    flags_.FOptimizationBusy = true;
+    const TFlagUntilEnd busy(flags_.FOptimizationBusy);
     views_.amtOptimize.Enabled = false;
 
     TProcessTable& table = engine_.FProcessInfoList;
@@ -116,7 +116,6 @@ bool TPriorityControl::ApplyPriorities() {
         table.Set(i, std::move(row));
     }
 
-    flags_.FOptimizationBusy = false;
     if (!flags_.FProcessListNeedsFirstRefresh) views_.amtOptimize.Enabled = true;
     return true;
 }

@@ -40,12 +40,9 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
         !flags_.FOptimizeTimerFired)
         return;
 
-    flags_.FRefreshingInProgess = true;
+    const TFlagUntilEnd refreshing(flags_.FRefreshingInProgess);
     TTryLockGuard lock(FProcessCriticalSection);
-    if (!lock.owns()) {
-        flags_.FRefreshingInProgess = false;
-        return;
-    }
+    if (!lock.owns()) return;
 
     std::int64_t topMemPid = -1;
     std::uint64_t topMem = 0;
@@ -121,8 +118,6 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
     FProcessInfoList.RemoveUnseen();
     FProcessInfoList.SortByMemBefore();
     UpdateTopTexts(topMemPid, topCpuPid);
-
-    flags_.FRefreshingInProgess = false;
 }
 
 void TProcessEngine::UpdateTopTexts(std::int64_t topMemPid, std::int64_t topCpuPid) {

@@ -16,4 +16,17 @@ struct TWindowFlags {
     bool FProcessListNeedsFirstRefresh = true;
 };
 
+// Holds a busy flag set for the life of an operation and clears it when the operation ends,
+// also by an exception: no exit path can leave the engine busy for good.
+class TFlagUntilEnd {
+public:
+    explicit TFlagUntilEnd(bool& flag) : flag_(flag) { flag_ = true; }
+    ~TFlagUntilEnd() { flag_ = false; }
+    TFlagUntilEnd(const TFlagUntilEnd&) = delete;
+    TFlagUntilEnd& operator=(const TFlagUntilEnd&) = delete;
+
+private:
+    bool& flag_;
+};
+
 }  // namespace quillon

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/ProcessOps.h"
@@ -18,6 +19,8 @@ public:
     };
     std::map<std::uint32_t, Process> processes;  // by pid; absent = cannot be opened
     std::set<std::uint32_t> deniedPriorityChange;
+    // Processes whose every operation throws (a failing step in the middle of a pass).
+    std::set<std::uint32_t> throwing;
     std::vector<ProcessHandle> closed;
     int openCount = 0;
 
@@ -27,10 +30,12 @@ public:
         return pid;
     }
     std::uint32_t GetPriorityClass(ProcessHandle h) override {
+        ThrowIfMarked(h);
         auto it = processes.find(static_cast<std::uint32_t>(h));
         return it == processes.end() ? 0 : it->second.priorityClass;
     }
     bool SetPriorityClass(ProcessHandle h, std::uint32_t cls) override {
+        ThrowIfMarked(h);
         auto it = processes.find(static_cast<std::uint32_t>(h));
         if (it == processes.end() || deniedPriorityChange.count(it->first)) return false;
         it->second.priorityClass = cls;
@@ -41,6 +46,7 @@ public:
         return it == processes.end() ? 0 : it->second.workingSet;
     }
     bool EmptyWorkingSet(ProcessHandle h) override {
+        ThrowIfMarked(h);
         auto it = processes.find(static_cast<std::uint32_t>(h));
         if (it == processes.end()) return false;
         it->second.workingSet = 0;
@@ -59,6 +65,11 @@ public:
         return 0;
     }
     void CloseHandle(ProcessHandle h) override { closed.push_back(h); }
+
+private:
+    void ThrowIfMarked(ProcessHandle h) const {
+        if (throwing.count(static_cast<std::uint32_t>(h))) throw std::runtime_error("process operation failed");
+    }
 };
 
 }  // namespace quillon::test
