@@ -29,15 +29,6 @@ double SliderValue(const ui::TRealTrackBar& bar, int stored) {
     return std::clamp(static_cast<double>(stored), bar.Min, bar.Max);
 }
 
-// Restores a flag to false when the operation ends, also by an exception.
-struct FlagUntilEnd {
-    bool& flag;
-    explicit FlagUntilEnd(bool& f) : flag(f) { flag = true; }
-    ~FlagUntilEnd() { flag = false; }
-    FlagUntilEnd(const FlagUntilEnd&) = delete;
-    FlagUntilEnd& operator=(const FlagUntilEnd&) = delete;
-};
-
 }  // namespace
 
 TProfiles::TProfiles(TfmVidazoZ& w, TProfileControls controls, TProfileHooks hooks, std::string userDataPath)
@@ -203,7 +194,7 @@ void TProfiles::ReleaseProcesses() {
 }
 
 bool TProfiles::ChangeProfile(const std::string& name, bool saveCurrentFirst) {
-    FlagUntilEnd refreshing(w_.flags.FRefreshingInProgess);
+    TFlagUntilEnd refreshing(w_.flags.FRefreshingInProgess);
     w_.amtOptimize.Enabled = true;
     if (saveCurrentFirst) (void)SaveProfile(ActiveProfileName());
     ReleaseProcesses();
@@ -244,7 +235,22 @@ void TProfiles::SelectActiveProfile() {
     if (index >= 0 && index != SelectedIndex()) Select(index);
 }
 
+void TProfiles::EnsureStandardProfile() {
+    const auto paths = ProfilePathsOf(folder_, kStandardProfileName);
+    if (!paths || FileExists(paths->ProfileFile)) return;
+    // The values a missing file reads as; no list files (its lists are empty).
+    TIniFile ini(paths->ProfileFile);
+    ini.WriteBool(kSettings, "AutoOptimize", false);
+    ini.WriteInteger(kSettings, "AutoOptimizeMemLimit", kDefaultMemLimit);
+    ini.WriteInteger(kSettings, "AutoOptimizeCPULimit", kDefaultCPULimit);
+    ini.WriteBool(kSettings, "BoostOnly", false);
+    ini.WriteInteger(kSettings, "OptimizationAfterSeconds", kDefaultOptimizationSeconds);
+    ini.WriteInteger(kSettings, "Expert", 0);
+    (void)ini.UpdateFile();  // housekeeping: a folder that cannot be written stays silent
+}
+
 void TProfiles::LoadActiveProfile() {
+    EnsureStandardProfile();
     FillProfileChoice();
     (void)LoadProfile(ActiveProfileName());
     SelectActiveProfile();
@@ -306,7 +312,7 @@ void TProfiles::w7btnResetProfileClick() {
     const std::string question =
         FormatText(kResetProfileQuestion, {std::string_view(HtmlEscape(ActiveProfileName()))});
     if (w_.messages.MsgQuestionWithID(question, kMsgIdResetProfile, ui::mrNo) != ui::mrYes) return;
-    FlagUntilEnd refreshing(w_.flags.FRefreshingInProgess);
+    TFlagUntilEnd refreshing(w_.flags.FRefreshingInProgess);
     w_.lists.ClearListGrids();
     ReleaseProcesses();
     w_.flags.FFirstOptimizationAfterStartDone = false;

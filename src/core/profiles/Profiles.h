@@ -83,6 +83,9 @@ public:
     // Fills the box, loads the profile named by the active name (falling back to "Standard")
     // and selects it.
     void LoadActiveProfile();
+    // Writes "Standard" with the default values when it has no file yet, so that the default
+    // profile can always be chosen and changed to, also before the first close.
+    void EnsureStandardProfile();
     void SaveActiveProfile() { (void)SaveProfile(ActiveProfileName()); }
 
     // ---- handlers ----

@@ -492,6 +492,26 @@ TEST_F(ProfilesTest, ChoiceListsProfileFilesAndKeepsTheSelection) {
     EXPECT_EQ(combo.Text, "Games");
 }
 
+TEST_F(ProfilesTest, StandardExistsFromTheFirstStartOn) {
+    SetOptions(true, 80, 30, true, 120, 2);
+    p().LoadActiveProfile();  // first start: an empty user data folder
+    EXPECT_TRUE(Exists("Standard.prof"));
+    EXPECT_EQ(w.tbRookieExpoeriencedExpert.Position, 0) << "the defaults, as without a file";
+    EXPECT_EQ(w.OptimizationAfterSeconds(), 60);
+    EXPECT_FALSE(w.cbAutoOptimizeRegistered.Checked);
+
+    combo.Text = "Standard";
+    p().w7btnChangeToProfileClick();
+    EXPECT_TRUE(dialogs.shown.empty()) << "Standard can be chosen before the first close";
+    EXPECT_EQ(p().ActiveProfileName(), "Standard");
+
+    // A Standard the user saved is never overwritten by the defaults.
+    SetOptions(false, 60, 20, false, 90, 1);
+    p().SaveActiveProfile();
+    p().LoadActiveProfile();
+    EXPECT_EQ(w.OptimizationAfterSeconds(), 90);
+}
+
 TEST_F(ProfilesTest, StartAndShutdownThroughTheActiveName) {
     SetOptions(false, 60, 20, false, 90, 1);
     List(TListKind::SuperBoost, kGame);
