@@ -166,6 +166,13 @@ TUpdateCheckResult EvaluateUpdateAnswer(bool answered, unsigned status, std::str
         return r;
     }
     r.Info = std::move(parsed.Info);
+    if (current == TVersion{}) {
+        // Our own version could not be read: every server version would look newer, and the
+        // program would offer the same "update" again at every check.
+        r.Outcome = TUpdateOutcome::NoNewVersion;
+        r.Detail = "own version unknown, no update offered; server has " + VersionText(r.Info.Version);
+        return r;
+    }
     const bool newer = CompareVersions(r.Info.Version, current) > 0;
     r.Outcome = newer ? TUpdateOutcome::NewVersion : TUpdateOutcome::NoNewVersion;
     r.Detail = (newer ? "new version " : "no new version, server has ") + VersionText(r.Info.Version);

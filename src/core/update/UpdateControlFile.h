@@ -59,7 +59,8 @@ struct TUpdateCheckResult {
 };
 
 // What the server's answer means for the running version `current`. `answered`: an HTTP answer
-// arrived (any status); `status`, `body`: that answer.
+// arrived (any status); `status`, `body`: that answer. A `current` of 0.0.0.0 (our version unreadable)
+// never finds a newer version.
 TUpdateCheckResult EvaluateUpdateAnswer(bool answered, unsigned status, std::string_view body,
                                         const TVersion& current, std::string_view signature);
 

@@ -129,6 +129,8 @@ TEST(UpdateControlFile, AnswerOutcomes) {
         EXPECT_EQ(r.Outcome, c.outcome) << c.status << " " << c.body.substr(0, 80);
         EXPECT_FALSE(r.Detail.empty());
     }
+    // Without a readable own version (0.0.0.0) no server version counts as newer.
+    EXPECT_EQ(EvaluateUpdateAnswer(true, 200, Good("9.9"), TVersion{}, "Quillon").Outcome, TUpdateOutcome::NoNewVersion);
 }
 
 }  // namespace
