@@ -112,8 +112,29 @@ void TAppLifecycle::FinalDeInit() {
 }
 
 void TAppLifecycle::WMQueryEndSession() {
-    FinalDeInit();
+    if (FClosed) return;
+    if (!FNoFinalDeInit) {
+        FinalDeInit();
+        sessionEndSaved_ = true;
+    }
+    Run(steps.SavePlacement);
     Run(steps.SetDoNotShowMessages);
+}
+
+void TAppLifecycle::WMEndSession(bool ending) {
+    if (ending || FClosed) return;
+    Run(steps.ClearDoNotShowMessages);
+    if (!sessionEndSaved_) return;
+    sessionEndSaved_ = false;
+    // The program goes on as before the query: it is the running instance again and saves at close.
+    (void)mutex_.Create(kInstanceMutexName);
+    FNoFinalDeInit = false;
+    Run(steps.ReopenSettings);
+    try {
+        if (Ask(steps.AutoUpdateOn)) Run(steps.EnableUpdateTimer);
+    } catch (...) {
+        // the update check stays off
+    }
 }
 
 }  // namespace quillon::startup

@@ -75,6 +75,11 @@ struct TLifecycleSteps {
     std::function<bool()> SettingsOpen;
     std::function<void()> SaveSettings;         // SaveSettings, flush and free the settings file
     std::function<void()> SetDoNotShowMessages;
+
+    // ---- end of the Windows session ----
+    std::function<void()> SavePlacement;          // the placement file now (the process may not see its window go)
+    std::function<void()> ReopenSettings;         // open the settings file again after a cancelled session end
+    std::function<void()> ClearDoNotShowMessages;
 };
 
 class TAppLifecycle {
@@ -112,14 +117,19 @@ public:
     void FormClose();
     // The final save; runs once (also when the session ends first).
     void FinalDeInit();
-    // WM_QUERYENDSESSION: save now and show no more dialogs. The caller then answers as the
-    // default window procedure does.
+    // WM_QUERYENDSESSION: save settings, profile and placement now and show no more dialogs.
+    // The caller then answers as the default window procedure does.
     void WMQueryEndSession();
+    // WM_ENDSESSION. `ending` false: the session end was cancelled (another program refused
+    // it); what the query stopped starts again: the instance mutex is taken again, the settings
+    // file reopened for the final save at close, dialogs and the update timer allowed again.
+    void WMEndSession(bool ending);
 
 private:
     IInstanceMutex& mutex_;
     TMailSender send_;
     bool afterShowDone_ = false;
+    bool sessionEndSaved_ = false;  // the session-end query did the final save
 };
 
 }  // namespace quillon::startup

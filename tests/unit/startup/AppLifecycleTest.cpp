@@ -90,6 +90,12 @@ struct Process {
             settingsOpen = false;
         };
         st.SetDoNotShowMessages = rec("noMessages");
+        st.SavePlacement = rec("savePlacement");
+        st.ReopenSettings = [this] {
+            log.push_back("reopen");
+            settingsOpen = true;
+        };
+        st.ClearDoNotShowMessages = rec("messagesAgain");
     }
     int Count(const std::string& step) const { return static_cast<int>(std::count(log.begin(), log.end(), step)); }
 };
@@ -230,12 +236,37 @@ TEST(AppLifecycle, SessionEndSavesOnceAndSilencesDialogs) {
     ASSERT_TRUE(p.life.InitInstance());
     p.log.clear();
     p.life.WMQueryEndSession();
-    EXPECT_EQ(p.log, (Log{"disableUpdateTimer", "save", "noMessages"}));
+    EXPECT_EQ(p.log, (Log{"disableUpdateTimer", "save", "savePlacement", "noMessages"}));
     EXPECT_FALSE(p.mutex.Held());
     p.life.WMQueryEndSession();  // asked again after another program refused the first end
     p.life.FormClose();
     EXPECT_EQ(p.Count("save"), 1) << "closing after the session-end save does not save again";
     EXPECT_EQ(p.Count("restorePriorities"), 1) << "but priorities still go back";
+}
+
+TEST(AppLifecycle, CancelledSessionEndGoesOnAsBefore) {
+    FakeSession session;
+    Process p(session);
+    p.autoUpdate = true;
+    ASSERT_TRUE(p.life.InitInstance());
+    p.life.WMQueryEndSession();
+    p.life.WMEndSession(false);  // another program refused the end
+    EXPECT_TRUE(p.mutex.Held()) << "the running instance again";
+    FakeMutex second(session);
+    EXPECT_FALSE(TAppLifecycle(second, nullptr).InitInstance()) << "a second start hands over";
+    EXPECT_EQ(p.Count("messagesAgain"), 1);
+    EXPECT_EQ(p.Count("reopen"), 1);
+    EXPECT_EQ(p.Count("updateTimer"), 1);
+    p.life.FormClose();
+    EXPECT_EQ(p.Count("save"), 2) << "the close saves what changed after the cancelled end";
+
+    Process q(session);
+    ASSERT_TRUE(q.life.InitInstance());
+    q.life.WMQueryEndSession();
+    q.life.WMEndSession(true);  // the session really ends
+    EXPECT_EQ(q.Count("reopen"), 0);
+    EXPECT_EQ(q.Count("messagesAgain"), 0);
+    EXPECT_FALSE(q.mutex.Held());
 }
 
 TEST(AppLifecycle, SaveThatThrowsIsNotRepeated) {
