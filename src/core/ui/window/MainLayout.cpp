@@ -13,7 +13,9 @@ TMainLayout ComputeMainLayout(int w, int h) {
     l.btnMaximize = {w - 2 * bw, 0, bw, ch};
     l.btnMinimize = {w - 3 * bw, 0, bw, ch};
     l.btnExpandCollaps = {w - 4 * bw, 0, bw, ch};
-    l.caption = {46, 0, std::max(0, w - 4 * bw - 52), ch};
+    const int captionRight = std::max(46, w - 4 * bw - 6);
+    l.caption = {46, 0, std::min(kCaptionTextWidth, captionRight - 46), ch};
+    l.lblQuillonStatus = {l.caption.Right() + 4, 0, std::max(0, captionRight - l.caption.Right() - 4), ch};
     // tool row
     const int ty = ch + 3, th = 23;
     l.btnSettings = {6, ty, 138, th};
@@ -33,10 +35,11 @@ TMainLayout ComputeMainLayout(int w, int h) {
     l.memoryDisplay = {10, top + 10, 212, 212};
     l.lblModeOfOperation = {232, top + 10, 268, 20};
     l.tbRookieExpoeriencedExpert = {232, top + 32, 268, 58};
-    l.freeRow = {232, top + 98, 268, 22};
-    l.usedRow = {232, top + 122, 268, 22};
-    l.allRow = {232, top + 146, 268, 22};
-    l.amtOptimize = {232, top + 174, 268, 46};
+    l.freeRow = {232, top + 94, 268, 22};
+    l.usedRow = {232, top + 117, 268, 22};
+    l.allRow = {232, top + 140, 268, 22};
+    l.ticker = {232, top + 163, 268, 18};
+    l.amtOptimize = {232, top + 182, 268, 38};
     l.hlblOptimizationResult = {232, top + 222, 268, 34};
     l.bvlCPUCores = {10, top + 260, 490, 2};
     l.pnlBadGuys = {10, h - 132, 490, 126};
