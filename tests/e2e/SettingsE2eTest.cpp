@@ -1,7 +1,8 @@
 // Quillon.exe keeps its settings and placement across a restart. Also holds the e2e programme's
 // start state: before every test of this programme the settings folder holds a settings file
-// of a later start with all defaults and no placement file, so that no test inherits the look,
-// size or first-start behaviour another test (or an earlier run) left behind.
+// of a later start with all defaults and no placement, profile or list file, so that no test
+// inherits the look, size, lists or first-start behaviour another test (or an earlier run) left
+// behind.
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,24 @@ std::wstring SettingsFolder() {
 std::wstring IniPath() { return SettingsFolder() + L"\\Quillon.ini"; }
 std::wstring FormPosPath() { return SettingsFolder() + L"\\FormPos.vlmo"; }
 
-// Writes the settings file of a later start (not the first) with all defaults.
+// Deletes the files of the settings folder that match `pattern`.
+void DeleteMatching(const std::wstring& pattern) {
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW((SettingsFolder() + L"\\" + pattern).c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        DeleteFileW((SettingsFolder() + L"\\" + found.cFileName).c_str());
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+}
+
+// Writes the settings file of a later start (not the first) with all defaults; no placement,
+// no profiles and no lists (the next start writes "Standard" with its defaults again).
 void PrepareNeutralSettings() {
     SHCreateDirectoryExW(nullptr, SettingsFolder().c_str(), nullptr);
     DeleteFileW(FormPosPath().c_str());
+    DeleteMatching(L"*.prof");
+    DeleteMatching(L"*_???.vlmo");
     HANDLE file = CreateFileW(IniPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     const char text[] = "[General]\r\nVadazoVovKey1=0\r\n";
@@ -96,6 +111,32 @@ TEST(SettingsE2e, RestartKeepsTheLookAnOptionAndThePlacement) {
     const TIniFile ini = ReadIni(IniPath());
     EXPECT_EQ(ini.ReadInteger("Settings", "GUIMode", -1), 0) << "Modern was loaded, the click moved on to Classic";
     EXPECT_EQ(ini.ReadInteger("Settings", "ShowBalloon", -1), 0) << "the unchecked option was loaded and saved again";
+}
+
+// A window closed maximised and started with "-hide" (start with Windows) comes back maximised
+// from the tray, and the placement file keeps Maximized.
+TEST(SettingsE2e, MaximisedWindowStartedHiddenComesBackMaximised) {
+    {
+        App q;
+        ASSERT_NE(q.window, nullptr);
+        q.Click(q.Layout().btnMaximize);
+        ASSERT_TRUE(IsZoomed(q.window));
+        ASSERT_TRUE(q.Close());
+    }
+    ASSERT_EQ(ReadIni(FormPosPath()).ReadInteger("fmVidazoZ", "Maximized", -1), 1);
+    StartedProcess app = StartBeside(L"Quillon.exe", L"-hide");
+    ASSERT_TRUE(app.process);
+    HWND window = WaitForWindow(app.pid, L"Velmora Quillon Pro", 30000);
+    ASSERT_NE(window, nullptr);
+    Sleep(1500);  // the deferred work after the first showing sends it to the tray
+    EXPECT_FALSE(IsWindowVisible(window));
+    PostMessageW(window, WM_APP + 1, 0, WM_LBUTTONDBLCLK);  // the tray icon's double click
+    for (int i = 0; i < 100 && !IsWindowVisible(window); ++i) Sleep(50);
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_TRUE(IsZoomed(window)) << "maximised, as it was closed";
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(app.process.get(), 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(ReadIni(FormPosPath()).ReadInteger("fmVidazoZ", "Maximized", -1), 1);
 }
 
 TEST(SettingsE2e, FirstStartOpensWideWithTheHotkeyOn) {
