@@ -29,7 +29,7 @@ struct AppModels {
     ui::TGlowButton w7btnSaveProfile{"w7btnSaveProfile", "", "Profil speichern"};
     ui::TGlowButton w7btnDeleteProfile{"w7btnDeleteProfile", "", "Profil löschen"};
     ui::TGlowButton w7btnResetProfile{"w7btnResetProfile", "", "Profil zurücksetzen"};
-    ui::TLabel lblQuillonStatus{"lblQuillonStatus"};  // the active profile (not drawn yet)
+    ui::TLabel lblQuillonStatus{"lblQuillonStatus"};  // the active profile, in the caption row
 };
 
 }  // namespace quillon::app

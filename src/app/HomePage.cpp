@@ -223,18 +223,18 @@ void MainWindow::CreateTicker() {
 
 void MainWindow::PlaceTicker() {
     if (!ticker_) return;
-    constexpr int kTickerHeight = 20;  // pixels at 96 DPI
-    const ui::TBounds b = layout_.amtOptimize;
-    const int left = win32::Scale(b.Left, dpi_);
-    const int top = win32::Scale(b.Top - kTickerHeight, dpi_);
+    // Its own strip between the memory rows and the optimise button; every edge is scaled alone,
+    // so at no DPI does it reach into its neighbours.
+    const ui::TBounds b = layout_.ticker;
+    const int left = win32::Scale(b.Left, dpi_), top = win32::Scale(b.Top, dpi_);
     const bool show = tickerVisible_;  // on the home panel, which is always shown
     SetWindowPos(ticker_->hwnd(), HWND_TOP, left, top, win32::Scale(b.Right(), dpi_) - left,
-                 win32::Scale(b.Top, dpi_) - top, SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+                 win32::Scale(b.Bottom(), dpi_) - top, SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
 }
 
 // ---- monitors ----
 
-void MainWindow::StartMonitors() {
+void MainWindow::CreateMonitors() {
     plm_ = std::make_unique<win32::TProcListMonitor>(2500);
     if (actions_) actions_->monitor = plm_.get();
     plm_->SetOnInterval([this] {
@@ -266,9 +266,11 @@ void MainWindow::StartMonitors() {
         for (std::size_t i = 0; i < form_->load.coreGauges.size(); ++i)
             if (form_->load.coreGauges[i].Value != before[i]) InvalidateDesign(form_->load.coreGauges[i].Bounds);
     });
-    plm_->Resume();
-    sysMon_->Resume();
-    perfMon_->Resume();
+}
+
+void MainWindow::ResumeMonitors() {
+    for (IIntervalMonitor* m : std::initializer_list<IIntervalMonitor*>{plm_.get(), sysMon_.get(), perfMon_.get()})
+        if (m) m->Resume();
 }
 
 void MainWindow::StopMonitors() {

@@ -55,6 +55,14 @@ void MainWindow::BindLifecycle() {
     };
     st.RestorePriorities = [this] { fm_->RestorePriorities(); };
     st.SetDoNotShowMessages = [this] { fm_->messages.FDoNotShowMessages = true; };
+    st.ClearDoNotShowMessages = [this] { fm_->messages.FDoNotShowMessages = false; };
+    st.SavePlacement = [this] {
+        if (savePlacement_)
+            win32::SaveFormPlacement(paths_.FormPosFileName, win32::ToScreenRect(normalBounds_), MaximizedNow());
+    };
+    st.ReopenSettings = [this] {
+        if (settings_) settings_->OpenSettingsFile(paths_.FIniFileName, userData_.LocalNow());
+    };
 }
 
 void MainWindow::ActivateReceiver() {
@@ -133,7 +141,12 @@ void MainWindow::TrackNormalBounds() {
 void MainWindow::SavePlacementAtEnd() {
     if (!savePlacement_) return;
     savePlacement_ = false;
-    win32::SaveFormPlacement(hwnd_, paths_.FormPosFileName, win32::ToScreenRect(normalBounds_));
+    win32::SaveFormPlacement(paths_.FormPosFileName, win32::ToScreenRect(normalBounds_), MaximizedNow());
+}
+
+bool MainWindow::MaximizedNow() const {
+    // Started hidden from a maximised placement: maximised as soon as it leaves the tray.
+    return IsZoomed(hwnd_) != FALSE || showMaximizedFromTray_;
 }
 
 bool MainWindow::OnLifecycleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -142,6 +155,10 @@ bool MainWindow::OnLifecycleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& res
         case WM_QUERYENDSESSION:
             life_.WMQueryEndSession();
             result = DefWindowProcW(hwnd_, msg, wp, lp);  // answered as by default: the session may end
+            return true;
+        case WM_ENDSESSION:
+            life_.WMEndSession(wp != FALSE);
+            result = 0;
             return true;
         default: return false;
     }

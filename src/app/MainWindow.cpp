@@ -45,9 +45,6 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     tray_ = std::make_unique<win32::TrayIconHost>(hwnd, WM_TRAYICON, kTrayAnimationTimer, fm_->TrayIcon1);
     blinker_ = std::make_unique<win32::ButtonBlinker>(hwnd, WM_BLINKSTEP, [this] { host_.Invalidate(); });
     timers_ = std::make_unique<win32::TimerBinding>(hwnd);
-    for (ui::TTimer* t : {&fm_->tmrDoOptimize, &fm_->tmrCalculateMemory, &fm_->tmrAfterOptimization, &fm_->tmrAnimate})
-        timers_->Bind(*t);
-    timers_->Bind(updateCheck_->tmrNewVersion);
     // Version label and balloon title from the program's version resource (design values without one).
     const win32::TVersionInfo version = win32::OwnVersionInfo();
     if (!version.FileVersion.empty()) m_.lblVLRD_Version.Text = "Version: " + version.FileVersion;
@@ -70,7 +67,7 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     form_->load.MemoryLimit = [this] { return fm_->tbMemoryLimitRegistered.Position; };
     form_->SetQuillonMode(ui::TQuillonMode::qnmHome);
 
-    StartMonitors();  // creates the core gauges before their controls are built
+    CreateMonitors();  // creates the core gauges before their controls are built; they sample later
     BuildTitleBar();
     BuildHomePanel();
     BuildCards();
@@ -85,16 +82,24 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2,
                  w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     Relayout();
-    // Settings, placement and first-start set-up: the window has its size and the models exist;
-    // no monitor event is delivered before the message loop runs.
+    // Settings, placement and first-start set-up: the window has its size and the models exist.
+    // A dialog of these steps pumps messages, so the monitors and the window's timers start only
+    // after them: no table refresh or priority pass runs before the lists and the working mode
+    // of the active profile are loaded.
     BindLifecycle();
     InitPaths();
     life_.LoadSettingsAtStart();
+    for (ui::TTimer* t : {&fm_->tmrDoOptimize, &fm_->tmrCalculateMemory, &fm_->tmrAfterOptimization, &fm_->tmrAnimate})
+        timers_->Bind(*t);
+    timers_->Bind(updateCheck_->tmrNewVersion);
+    ResumeMonitors();
     // The child controls show what the settings and the active profile put into their models.
     for (ChildSlot& c : children_) c.control->Sync();
     ActivateReceiver();
     SetWindowTextW(hwnd, win32::ToWide(kMainWindowCaption).c_str());
-    // With the switch "hide" the window never flashes up: the deferred work sends it to the tray.
+    // With the switch "hide" the window never flashes up: the deferred work sends it to the tray,
+    // and a window that was maximised comes back maximised from there.
+    showMaximizedFromTray_ = startHidden && maximizeAtStart_;
     ShowWindow(hwnd, startHidden ? SW_HIDE : maximizeAtStart_ ? SW_SHOWMAXIMIZED : showCommand);
     life_.FormShow();
     UpdateWindow(hwnd);

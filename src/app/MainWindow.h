@@ -116,7 +116,7 @@ private:
     HFONT ChildFont();  // created at the first call and at a DPI change
     // The life of the program; holds the single-instance mutex until the final save.
     win32::TInstanceMutex instanceMutex_;
-    startup::TAppLifecycle life_{instanceMutex_, &win32::SendWithTemporaryMailSlot};
+    startup::TAppLifecycle life_{instanceMutex_, &win32::HandOverToRunningInstance};
     // Platform services of the window logic (they outlive it: declared first).
     win32::Win32Locale locale_;
     win32::Win32ProcessOps processOps_;
@@ -130,6 +130,7 @@ private:
     ui::TMainLayout layout_{};
     UINT dpi_ = 96;
     bool startHidden_ = false;
+    bool showMaximizedFromTray_ = false;  // started hidden from a maximised placement
     bool firstShow_ = true;
     bool inResize_ = false;
     bool progressTimerOn_ = false;
@@ -158,6 +159,7 @@ private:
     void SaveSettingsAtEnd();
     void TrackNormalBounds();
     void SavePlacementAtEnd();  // the window goes
+    bool MaximizedNow() const;  // what the placement file keeps as Maximized
     bool OnLifecycleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     win32::Win32UserData userData_;
     TUserDataPaths paths_;
@@ -174,6 +176,10 @@ private:
     // ---- update check (UpdateNotice.cpp; UI thread); the check goes before the service it uses ----
     void CreateUpdateCheck();
     void BuildUpdateNotice();
+    // In the collapsed window the notice stands in the caption row (caption and active profile
+    // give way to it).
+    bool CollapsedNoticeShown() const;
+    ui::TBounds CollapsedNoticeBounds() const;
     bool OnUpdateMessage(UINT msg);
     std::unique_ptr<win32::Win32UpdateService> updateService_;
     std::unique_ptr<update::TUpdateCheck> updateCheck_;
@@ -196,7 +202,8 @@ private:
     void OnGridEvent();
     void CreateTicker();
     void PlaceTicker();
-    void StartMonitors();
+    void CreateMonitors();  // created suspended
+    void ResumeMonitors();  // they start sampling
     void StopMonitors();
     bool OnHomeMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     // The status bar's panels as last painted: repainted only when they change.

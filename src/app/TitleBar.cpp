@@ -15,8 +15,12 @@ void MainWindow::BuildTitleBar() {
     host_.Make<ImageWidget>(L(&ui::TMainLayout::Image1), {}, fm_->Image1, [this](int i) {
         return i >= 0 && i < kTrayIconCount ? titleImages_[static_cast<std::size_t>(i)].get() : nullptr;
     });
-    host_.Make<TextWidget>(L(&ui::TMainLayout::caption), {}, [] { return std::string(kMainWindowCaption); },
-                           FontSpec{15, true}, Fixed(0xFFFFFF), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    host_.Make<TextWidget>(L(&ui::TMainLayout::caption), [this] { return !CollapsedNoticeShown(); },
+                           [] { return std::string(kMainWindowCaption); }, FontSpec{15, true}, Fixed(0xFFFFFF),
+                           DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    // The active profile ("Aktiv: <name>"), right of the caption.
+    AddHtml(m_.lblQuillonStatus, L(&ui::TMainLayout::lblQuillonStatus), [this] { return !CollapsedNoticeShown(); }, 9,
+            false, Fixed(0xFFFFFF), kTitleColor, true);
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnExpandCollaps), {}, form_->btnExpandCollaps, Glyph::Expand,
                                  kTitleButtonColors, [this] { form_->btnExpandCollapsClick(); });
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnMinimize), {}, form_->btnMinimize, Glyph::Minimize,

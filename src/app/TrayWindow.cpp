@@ -18,7 +18,10 @@ void MainWindow::SetWindowState(TWindowState state) {
 }
 
 void MainWindow::HideMainWindow() { ShowWindow(hwnd_, SW_HIDE); }
-void MainWindow::ShowMainWindow() { ShowWindow(hwnd_, SW_SHOW); }
+void MainWindow::ShowMainWindow() {
+    ShowWindow(hwnd_, showMaximizedFromTray_ ? SW_SHOWMAXIMIZED : SW_SHOW);
+    showMaximizedFromTray_ = false;
+}
 void MainWindow::RestoreApplication() {
     if (IsIconic(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
 }

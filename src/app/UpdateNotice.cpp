@@ -9,6 +9,10 @@
 
 namespace quillon::app {
 
+namespace {
+constexpr ui::TColor kNoticeColor = 0xFFF4CE;  // light yellow info strip
+}  // namespace
+
 void MainWindow::CreateUpdateCheck() {
     const std::optional<update::TVersion> own = update::ParseVersion(win32::OwnVersionInfo().FileVersion);
     const update::TVersion current = own.value_or(update::TVersion{});
@@ -34,11 +38,25 @@ void MainWindow::BuildUpdateNotice() {
         return ui::TBounds{s.Left + std::max(0, s.Width - 330), s.Top + 1, std::min(s.Width, 322), s.Height - 2};
     };
     const auto visible = [this] { return layout_.cardsVisible && updateCheck_->pnlInfoVisible; };
-    AddHtml(updateCheck_->lblNewVersion, bounds, visible, 9, false, win32::Fixed(kInk), 0xEAF1FA, true).onAnchorClick =
-        [this](const std::string& anchor) {
-            updateCheck_->lblNewVersionAnchorClick(anchor);
-            Refresh();
-        };
+    const auto click = [this](const std::string& anchor) {
+        updateCheck_->lblNewVersionAnchorClick(anchor);
+        Refresh();
+    };
+    AddHtml(updateCheck_->lblNewVersion, bounds, visible, 9, false, win32::Fixed(kInk), 0xEAF1FA, true).onAnchorClick = click;
+    // The collapsed window has no status bar: the notice takes the caption row instead.
+    // A light info strip there: the link's colour is readable on it, not on the title's blue.
+    AddHtml(updateCheck_->lblNewVersion, [this] { return CollapsedNoticeBounds(); }, [this] { return CollapsedNoticeShown(); },
+            8, false, win32::Fixed(kInk), kNoticeColor, true)
+        .onAnchorClick = click;
+}
+
+bool MainWindow::CollapsedNoticeShown() const {
+    return !layout_.cardsVisible && updateCheck_ && updateCheck_->pnlInfoVisible;
+}
+
+ui::TBounds MainWindow::CollapsedNoticeBounds() const {
+    const ui::TBounds caption = layout_.caption, status = layout_.lblQuillonStatus;
+    return {caption.Left, caption.Top + 4, status.Right() - caption.Left, caption.Height - 8};
 }
 
 bool MainWindow::OnUpdateMessage(UINT msg) {

@@ -174,5 +174,19 @@ TEST(SingleInstance, SessionEndLetsTheSessionEndAndGivesUpTheInstance) {
     EXPECT_TRUE(IsWindow(first.window)) << "the first keeps running until it is closed";
 }
 
+// Another program refused the end of the session: Quillon goes on as the running instance (a
+// second start hands over to it) and still saves when it is closed later.
+TEST(SingleInstance, CancelledSessionEndGoesOnAsTheRunningInstance) {
+    FirstInstance first;
+    ASSERT_NE(first.window, nullptr);
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(first.window, WM_QUERYENDSESSION, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer));
+    ASSERT_TRUE(SendMessageTimeoutW(first.window, WM_ENDSESSION, FALSE, 0, SMTO_ABORTIFHUNG, 10000, &answer));
+    const SecondStart second = StartSecond();
+    EXPECT_EQ(second.exitCode, 0u);
+    EXPECT_FALSE(second.showedWindow) << "the first holds the instance again";
+    EXPECT_TRUE(IsWindowVisible(first.window));
+}
+
 }  // namespace
 }  // namespace quillon::e2e

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "E2eSupport.h"
+#include "ui/window/MainLayout.h"
 #include "Screenshot.h"
 
 namespace quillon::e2e {
@@ -40,6 +41,16 @@ TEST(QuillonExe, OptimisationResultRunsThroughTheTicker) {
         EXPECT_GT(t.right - t.left, 100);
         EXPECT_GE(t.left, w.left);
         EXPECT_LE(t.right, w.right);
+        // It covers neither the "Isgm." row above it nor the optimise button below it.
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&t), 2);
+        RECT client{};
+        GetClientRect(window, &client);
+        HDC screen = GetDC(nullptr);
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+        ReleaseDC(nullptr, screen);
+        const ui::TMainLayout l = ui::ComputeMainLayout(MulDiv(client.right, 96, dpi), MulDiv(client.bottom, 96, dpi));
+        EXPECT_GE(t.top, MulDiv(l.allRow.Bottom(), dpi, 96));
+        EXPECT_LE(t.bottom, MulDiv(l.amtOptimize.Top, dpi, 96));
     }
 
     PostMessageW(window, WM_CLOSE, 0, 0);

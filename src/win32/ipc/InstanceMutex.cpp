@@ -26,4 +26,11 @@ void SendWithTemporaryMailSlot(const std::string& mailBox, const std::string& re
     sender.SendMessage(recipient, text);
 }
 
+void HandOverToRunningInstance(const std::string& mailBox, const std::string& recipient, const std::string& text) {
+    // Which process runs is not known here (the mutex names none); the right lapses with the
+    // next input of the user anyway.
+    AllowSetForegroundWindow(ASFW_ANY);
+    SendWithTemporaryMailSlot(mailBox, recipient, text);
+}
+
 }  // namespace quillon::win32

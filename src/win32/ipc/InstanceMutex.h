@@ -25,4 +25,8 @@ private:
 // Sends `text` with a temporary mailslot component (not activated) and frees it.
 void SendWithTemporaryMailSlot(const std::string& mailBox, const std::string& recipient, const std::string& text);
 
+// A second start's hand-over: allows the running instance to take the foreground (Windows
+// lets only the process that has it give it away), then sends `text` as above.
+void HandOverToRunningInstance(const std::string& mailBox, const std::string& recipient, const std::string& text);
+
 }  // namespace quillon::win32

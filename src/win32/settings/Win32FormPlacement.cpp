@@ -42,9 +42,9 @@ TPlacementResult LoadFormPlacement(HWND hwnd, const std::string& fileName) {
     return result;
 }
 
-bool SaveFormPlacement(HWND hwnd, const std::string& fileName, const TScreenRect& normalBounds) {
+bool SaveFormPlacement(const std::string& fileName, const TScreenRect& normalBounds, bool maximized) {
     TIniFile file(fileName);
-    SavePlacement(file, normalBounds, IsZoomed(hwnd) != FALSE);
+    SavePlacement(file, normalBounds, maximized);
     return file.UpdateFile();
 }
 

@@ -18,8 +18,12 @@ TPlacementInput GatherPlacementInput(HWND hwnd);
 TPlacementResult LoadFormPlacement(HWND hwnd, const std::string& fileName);
 
 // Writes the window's normal bounds (`normalBounds`: its bounds when last neither maximised
-// nor minimised) and whether it is maximised now. False when the file could not be written.
-bool SaveFormPlacement(HWND hwnd, const std::string& fileName, const TScreenRect& normalBounds);
+// nor minimised) and `maximized`. False when the file could not be written.
+bool SaveFormPlacement(const std::string& fileName, const TScreenRect& normalBounds, bool maximized);
+// The same with whether `hwnd` is maximised now.
+inline bool SaveFormPlacement(HWND hwnd, const std::string& fileName, const TScreenRect& normalBounds) {
+    return SaveFormPlacement(fileName, normalBounds, IsZoomed(hwnd) != FALSE);
+}
 
 TScreenRect ToScreenRect(const RECT& rc);
 
