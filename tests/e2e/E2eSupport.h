@@ -67,4 +67,79 @@ struct RunningQuillon {
     }
 };
 
+// ---- acting on processes through the program (action menu, grid, dialogs) ----
+
+// Polls `cond` every 100 ms until it holds or `timeoutMs` passed; returns whether it held.
+template <typename F>
+bool WaitFor(F cond, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (cond()) return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(100);
+    }
+}
+
+// tests/win/helpers/quillon_test_child.exe started from the test's folder with stdin/stdout as
+// pipes (see its commands there). Ended when the object goes.
+class TestChild {
+public:
+    explicit TestChild(const std::wstring& arguments = L"");
+    ~TestChild();
+    TestChild(const TestChild&) = delete;
+    TestChild& operator=(const TestChild&) = delete;
+
+    bool Started() const { return static_cast<bool>(process_); }
+    DWORD Pid() const { return pid_; }
+    HANDLE Handle() const { return process_.get(); }
+    // Sends one command line and waits for its answer "ok <command>"; false on timeout.
+    bool Send(const std::string& command, DWORD timeoutMs = 10000);
+    DWORD PriorityClass() const { return GetPriorityClass(process_.get()); }
+    // Working-set size in bytes, 0 when it cannot be read.
+    SIZE_T WorkingSet() const;
+    // The suspend count of the child's main thread (0 while it runs).
+    DWORD SuspendCount() const;
+
+private:
+    bool ReadLine(std::string& line, DWORD timeoutMs);
+    win32::unique_handle process_, thread_, stdinWrite_, stdoutRead_;
+    std::string pending_;
+    DWORD pid_ = 0;
+};
+
+// The user data folder of the Wine prefix ("Velmora Quillon1" in the roaming application data).
+std::wstring UserDataFolder();
+// Empties the user data folder (settings, profiles, lists, placement) and writes the settings
+// file of a later start with all defaults: the next start begins like a fresh installation that
+// has been started once (collapsed window, no tour, profile "Standard", working mode Basis).
+void FreshUserData();
+
+// The process grid window, nullptr while it does not exist.
+HWND ProcessGrid(const RunningQuillon& q);
+// Expands the window (when it is collapsed) and waits until the grid shows processes (its first
+// row selected).
+bool ShowProcessGrid(const RunningQuillon& q, DWORD timeoutMs = 30000);
+// Clicks the stop of the working-mode slider: 0 Basis, 1 Profi, 2 Experte.
+void ClickWorkingMode(const RunningQuillon& q, int position);
+// Moves the mouse pointer over the grid's header row (the program holds its process table
+// still while the pointer is over the grid), clears the search box and types `text` into it.
+// True when the search box turns green (a cell matched and its row is now selected).
+bool SearchProcess(const RunningQuillon& q, const std::wstring& text);
+// Moves the mouse pointer off the grid (the process table is refreshed again).
+void LeaveProcessGrid(const RunningQuillon& q);
+// Opens the action menu of the selected grid row with the context-menu key, or with a right
+// click on the row; true when the menu is up.
+enum class MenuBy { ContextKey, RightClick };
+bool OpenActionMenu(const RunningQuillon& q, MenuBy by = MenuBy::ContextKey);
+// Chooses item `name` (e.g. "miShrink") of the open action menu with the arrow keys and Enter;
+// false (and the menu closed with Escape) when the item could not be highlighted.
+bool ChooseActionMenuItem(const RunningQuillon& q, const std::string& name);
+// Waits for the program's message dialog and clicks its button "Ja"; true when the dialog went.
+bool AnswerDialogYes(const RunningQuillon& q, DWORD timeoutMs = 15000);
+// Whether the status cell (column 1) of the selected grid row shows an icon.
+bool SelectedRowHasStatusIcon(const RunningQuillon& q);
+// Whether the label with the last optimisation's result shows a gain (its figure in teal)
+// rather than "keine Verbesserung" (red).
+bool OptimizationResultShowsGain(const RunningQuillon& q);
+
 }  // namespace quillon::e2e
