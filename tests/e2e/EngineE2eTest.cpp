@@ -77,7 +77,7 @@ TEST_F(EngineE2e, ProtectedChildRunsAboveNormalUntilQuillonCloses) {
     EXPECT_EQ(child.PriorityClass(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS)) << "given back at close";
 }
 
-TEST_F(EngineE2e, SuppressedChildRunsBelowNormalInExpertMode) {
+TEST_F(EngineE2e, SuppressedChildRunsBelowNormalInExpertModeOnly) {
     TestChild child;
     ASSERT_TRUE(child.Started());
     {
@@ -88,9 +88,12 @@ TEST_F(EngineE2e, SuppressedChildRunsBelowNormalInExpertMode) {
         ASSERT_TRUE(ChooseForChild(q, "miSupress", true, MenuBy::RightClick));
         EXPECT_TRUE(WaitFor([&] { return child.PriorityClass() == BELOW_NORMAL_PRIORITY_CLASS; }, 30000))
             << std::hex << child.PriorityClass();
+        // Profi does not apply the suppress list: the child gets its own priority back.
+        ClickWorkingMode(q, 1);
+        EXPECT_TRUE(WaitFor([&] { return child.PriorityClass() == NORMAL_PRIORITY_CLASS; }, 30000))
+            << std::hex << child.PriorityClass();
         ASSERT_TRUE(q.Close());
     }
-    EXPECT_EQ(child.PriorityClass(), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
 }
 
 TEST_F(EngineE2e, ShrinkNowFromTheMenuReachesTheChild) {
