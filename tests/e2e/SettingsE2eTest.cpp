@@ -19,21 +19,16 @@
 namespace quillon::e2e {
 namespace {
 
-std::wstring SettingsFolder() {
-    wchar_t appData[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
-    return std::wstring(appData) + L"\\Velmora Quillon1";
-}
-std::wstring IniPath() { return SettingsFolder() + L"\\Quillon.ini"; }
-std::wstring FormPosPath() { return SettingsFolder() + L"\\FormPos.vlmo"; }
+std::wstring IniPath() { return UserDataFolder() + L"\\Quillon.ini"; }
+std::wstring FormPosPath() { return UserDataFolder() + L"\\FormPos.vlmo"; }
 
 // Deletes the files of the settings folder that match `pattern`.
 void DeleteMatching(const std::wstring& pattern) {
     WIN32_FIND_DATAW found{};
-    HANDLE find = FindFirstFileW((SettingsFolder() + L"\\" + pattern).c_str(), &found);
+    HANDLE find = FindFirstFileW((UserDataFolder() + L"\\" + pattern).c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
-        DeleteFileW((SettingsFolder() + L"\\" + found.cFileName).c_str());
+        DeleteFileW((UserDataFolder() + L"\\" + found.cFileName).c_str());
     } while (FindNextFileW(find, &found));
     FindClose(find);
 }
@@ -41,7 +36,7 @@ void DeleteMatching(const std::wstring& pattern) {
 // Writes the settings file of a later start (not the first) with all defaults; no placement,
 // no profiles and no lists (the next start writes "Standard" with its defaults again).
 void PrepareNeutralSettings() {
-    SHCreateDirectoryExW(nullptr, SettingsFolder().c_str(), nullptr);
+    SHCreateDirectoryExW(nullptr, UserDataFolder().c_str(), nullptr);
     DeleteFileW(FormPosPath().c_str());
     DeleteMatching(L"*.prof");
     DeleteMatching(L"*_???.vlmo");

@@ -19,11 +19,6 @@
 namespace quillon::e2e {
 namespace {
 
-std::wstring SettingsFolder() {
-    wchar_t appData[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
-    return std::wstring(appData) + L"\\Velmora Quillon1";
-}
 
 // The installation file beside Quillon.exe, removed again when the test ends.
 struct InstallFile {
@@ -70,7 +65,7 @@ TEST(UpdateNoticeE2e, NewerVersionShowsTheNoticeInTheCollapsedWindow) {
     });
     const InstallFile install("[Update]\r\nControlFileUrl=" + server.Url("/quillon1/quillon.inf") + "\r\n");
     // A later start with the automatic update check on.
-    std::ofstream(std::filesystem::path(SettingsFolder() + L"\\Quillon.ini"), std::ios::binary)
+    std::ofstream(std::filesystem::path(UserDataFolder() + L"\\Quillon.ini"), std::ios::binary)
         << "[General]\r\nVadazoVovKey1=0\r\n[Settings]\r\nAutoupdate=1\r\n";
 
     RunningQuillon q;
