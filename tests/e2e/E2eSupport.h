@@ -71,7 +71,7 @@ struct RunningQuillon {
 
 // Polls `cond` every 100 ms until it holds or `timeoutMs` passed; returns whether it held.
 template <typename F>
-bool WaitFor(F cond, DWORD timeoutMs) {
+bool WaitFor(F cond, DWORD timeoutMs = 5000) {
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     for (;;) {
         if (cond()) return true;

@@ -9,17 +9,6 @@ namespace {
 
 constexpr UINT kTrayMessage = WM_APP + 1;  // the tray icon's callback message of the main window
 
-// Polls `cond` for up to `timeoutMs` (the other process acts in its own time).
-template <typename F>
-bool WaitFor(F cond, DWORD timeoutMs = 5000) {
-    const DWORD start = GetTickCount();
-    while (!cond()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
 struct RunningApp : RunningQuillon {
     RunningApp() {
         if (window) WaitFor([this] { return IsWindowVisible(window) != FALSE; });  // a slow start on a loaded machine

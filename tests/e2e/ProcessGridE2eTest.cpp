@@ -7,16 +7,6 @@
 namespace quillon::e2e {
 namespace {
 
-template <typename F>
-bool WaitFor(F cond, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!cond()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(100);
-    }
-    return true;
-}
-
 HWND FindGrid(HWND main) { return FindWindowExW(main, nullptr, L"QuillonProcessGrid", nullptr); }
 
 TEST(ProcessGridE2e, ExpandedWindowShowsProcessRowsAndAClickMovesTheSelection) {

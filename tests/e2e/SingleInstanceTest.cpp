@@ -9,16 +9,6 @@ namespace {
 
 constexpr const wchar_t* kCaption = L"Velmora Quillon Pro";
 
-template <typename F>
-bool WaitFor(F cond, DWORD timeoutMs) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    while (!cond()) {
-        if (GetTickCount64() > end) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
 bool HasCaptionWindow(DWORD pid) {
     struct Data {
         DWORD pid;
