@@ -267,7 +267,7 @@ int HotKeyBinding::NeededWidth(std::uint16_t sc) const {
         }
         TEXTMETRICW tm{};
         GetTextMetricsW(dc, &tm);
-        widest += 2 * tm.tmAveCharWidth;  // the control's inner margins and the caret
+        widest += 3 * tm.tmAveCharWidth;  // the control's inner margins and the caret
     }
     ReleaseDC(hwnd_, dc);
     RECT frame{0, 0, 0, 0};  // the client edge
@@ -303,10 +303,10 @@ LRESULT CALLBACK HotKeyBinding::FieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
     return result;
 }
 
-void HotKeyBinding::Place(const ui::TBounds& b, UINT dpi, bool visible) {
+void HotKeyBinding::Place(const ui::TBounds& b, UINT dpi, bool visible, int maxWidth) {
     // At least as wide as the longest combination of the field's key, in design pixels.
     const int need = MulDiv(NeededWidth(model_.HotKey), 96, static_cast<int>(dpi)) + 1;
-    ChildControl::Place({b.Left, b.Top, std::max(b.Width, need), b.Height}, dpi, visible);
+    ChildControl::Place({b.Left, b.Top, std::max(b.Width, std::min(need, maxWidth)), b.Height}, dpi, visible);
 }
 
 void HotKeyBinding::Sync() {
@@ -316,10 +316,11 @@ void HotKeyBinding::Sync() {
         model_.Focused = false;
         SetFocus(hwnd_);
     }
-    const WORD want = ToHotkeyControl(model_.HotKey);
-    if (static_cast<WORD>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0)) == want) return;
+    // Compared as shortcut values: while the user holds only modifiers the control shows them
+    // and the model holds no combination yet; setting the control then would drop them.
+    if (FromHotkeyControl(static_cast<WORD>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0))) == model_.HotKey) return;
     updating_ = true;
-    SendMessageW(hwnd_, HKM_SETHOTKEY, want, 0);
+    SendMessageW(hwnd_, HKM_SETHOTKEY, ToHotkeyControl(model_.HotKey), 0);
     updating_ = false;
 }
 

@@ -124,7 +124,8 @@ public:
     ~HotKeyBinding() override;
     HotKeyBinding(const HotKeyBinding&) = delete;
     HotKeyBinding& operator=(const HotKeyBinding&) = delete;
-    void Place(const ui::TBounds& bounds, UINT dpi, bool visible);
+    // Widens `bounds` to show the longest combination, up to `maxWidth` (design pixels).
+    void Place(const ui::TBounds& bounds, UINT dpi, bool visible, int maxWidth = 100000);
     void Sync() override;
     bool OnCommand(WORD code) override;
     std::function<void()> onEnter;
