@@ -234,6 +234,8 @@ private:
     ui::TLabel cbAutoOptimizeCaption_{"cbAutoOptimizeRegisteredCaption"};
     std::unique_ptr<win32::SpinEditBinding> spin_;
     std::unique_ptr<win32::HotKeyBinding> hotkey_;
+    win32::Widget* hotkeyBox_ = nullptr;  // cbHotkeyOptimize's control (owned by host_)
+    bool hotkeyBoxByKey_ = false;         // Space toggled the box: its key-up applies the hotkey
 
     // ---- settings tab "Behandlung von Anwendungen" (SettingsListsPage.cpp) ----
     void BuildListsTab();

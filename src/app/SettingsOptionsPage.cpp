@@ -28,8 +28,14 @@ void MainWindow::BuildOptionsTab() {
                                    [this](double p) { fm_->tbCPULimitRegisteredPositionChanged(p); }, LocaleDecimal());
     host_.Make<LabelWidget>(row(16, 150, 130, 24), optTab, fm_->lblAllSeconds, FontSpec{13}, Fixed(kInk),
                             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    host_.Make<CheckBoxWidget>(row(16, 190, 196, 22), optTab, fm_->cbHotkeyOptimize, [this] { fm_->cbHotkeyOptimizeMouseUp(); });
-    host_.Make<LabelWidget>(row(214, 190, 124, 22), optTab, fm_->lbl5, FontSpec{12}, Fixed(kInk),
+    // A click applies the hotkey on the mouse's release; Space toggles the box and its key-up
+    // applies it (OnOptionsMessage).
+    hotkeyBox_ = &host_.Make<CheckBoxWidget>(row(16, 190, 196, 22), optTab, fm_->cbHotkeyOptimize, [this] {
+        if (!hotkeyBoxByKey_) fm_->cbHotkeyOptimizeMouseUp();
+        Refresh();
+    });
+    // The field's caption above it: the field has the rest of the row for long combinations.
+    host_.Make<LabelWidget>(row(214, 174, 200, 16), optTab, fm_->lbl5, FontSpec{11}, Fixed(kInk),
                             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     host_.Make<CheckBoxWidget>(row(16, 226, -16, 36), optTab, m_.cbOptionShowBalloon, [this] {
         form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;
@@ -64,9 +70,15 @@ void MainWindow::BuildOptionsTab() {
 }
 
 void MainWindow::CreateOptionsFields() {
-    spin_ = std::make_unique<win32::SpinEditBinding>(hwnd_, kIdSpin, fm_->sedtOptimizeTimer,
-                                                     [this] { fm_->sedtOptimizeTimerChange(); });
-    hotkey_ = std::make_unique<win32::HotKeyBinding>(hwnd_, kIdHotkey, fm_->edtHKOptimize, [] {});
+    spin_ = std::make_unique<win32::SpinEditBinding>(hwnd_, kIdSpin, fm_->sedtOptimizeTimer, [this] {
+        fm_->sedtOptimizeTimerChange();
+        Refresh();  // "Opt. alle N s" and the countdown show the new period
+    });
+    hotkey_ = std::make_unique<win32::HotKeyBinding>(hwnd_, kIdHotkey, fm_->edtHKOptimize, [this] { Refresh(); });
+    hotkey_->onEnter = [this] {
+        fm_->edtHKOptimizeEnter();  // off until the box is ticked again
+        Refresh();
+    };
     const auto onOptionsTab = [this] {
         return OnCard(ui::kCardSettings) && form_->pcSettings.ActivePageIndex() == ui::kTabOptimize;
     };
@@ -76,11 +88,21 @@ void MainWindow::CreateOptionsFields() {
     });
     AddChild(kIdHotkey, *hotkey_, [this, onOptionsTab] {
         const ui::TBounds p = layout_.pcSettingsPage;
-        hotkey_->Place({p.Left + 340, p.Top + 188, 134, 24}, dpi_, onOptionsTab());
+        hotkey_->Place({p.Left + 214, p.Top + 190, 160, 24}, dpi_, onOptionsTab(), p.Width - 214 - 16);
     });
 }
 
 bool MainWindow::OnOptionsMessage(UINT msg, WPARAM wp) {
+    if ((msg == WM_KEYDOWN || msg == WM_KEYUP) && wp == VK_SPACE && hotkeyBox_ && host_.FocusedWidget() == hotkeyBox_) {
+        if (msg == WM_KEYDOWN) {
+            hotkeyBoxByKey_ = true;  // the window's key handling toggles the box
+            return false;
+        }
+        hotkeyBoxByKey_ = false;
+        fm_->cbHotkeyOptimizeKeyUp(VK_SPACE);
+        Refresh();
+        return true;
+    }
     if (msg != WM_HOTKEY) return false;
     fm_->WMHotKey(static_cast<int>(wp));
     Refresh();

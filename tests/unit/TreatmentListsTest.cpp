@@ -151,6 +151,21 @@ TEST_F(ListsTest, DoubleClickDeletesTheRowAndRebuildsThatGridsForm) {
     EXPECT_EQ(lists.GridByName("gridSuppress"), &lists.gridSuppress);
 }
 
+// Only-protect option on: the other grids are disabled and keep their entries.
+TEST_F(ListsTest, DoubleClickOnADisabledGridKeepsTheEntry) {
+    Add(TListKind::Ignore, "C:\\a.exe");
+    flags.FFirstOptimizationAfterStartDone = true;
+    lists.gridIgnore.Enabled = false;
+    lists.gridProtectAndBoostDblClickCell(lists.gridIgnore, 1, 1);
+    EXPECT_EQ(lists.gridIgnore.RowCount(), 2);
+    EXPECT_EQ(lists.gridIgnore.Cell(1, 1), "C:\\a.exe");
+    EXPECT_TRUE(lists.IsInIgnoreList("C:\\a.exe"));
+    EXPECT_TRUE(flags.FFirstOptimizationAfterStartDone);
+    lists.gridIgnore.Enabled = true;  // option off again: the entry can go
+    lists.gridProtectAndBoostDblClickCell(lists.gridIgnore, 1, 1);
+    EXPECT_FALSE(lists.IsInIgnoreList("C:\\a.exe"));
+}
+
 TEST(Locale, GermanLowerCaseCoversUmlautsAndLeavesInvalidBytesReadable) {
     GermanLocale locale;
     EXPECT_EQ(locale.LowerCase("ÄÖÜ ẞ ÀÉ Ł Ω Я ABC"), "äöü ß àé ł ω я abc");

@@ -190,6 +190,9 @@ void TTreatmentLists::ClearListGrids() {
 }
 
 void TTreatmentLists::gridProtectAndBoostDblClickCell(ui::TStringGrid& sender, int aRow, int aCol) {
+    // A disabled grid (only-protect option on) keeps its entries: they come back into effect
+    // when the option is turned off.
+    if (!sender.Enabled) return;
     if (sender.RowCount() > 1 && aRow > 0 && aRow < sender.RowCount()) {
         sender.DeleteRow(aRow);
         flags_.FFirstOptimizationAfterStartDone = false;

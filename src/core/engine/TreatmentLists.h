@@ -64,6 +64,7 @@ public:
     void AddToListGrid(std::string_view path, ui::TStringGrid& grid);
     void RemoveFromListGrid(ui::TStringGrid& grid, std::string_view path);
     void ClearListGrids();
+    // Deletes the clicked entry of an enabled grid; a disabled grid changes nothing.
     void gridProtectAndBoostDblClickCell(ui::TStringGrid& sender, int aRow, int aCol);
 
     void ConstructIgnoreString();

@@ -1,6 +1,7 @@
 #include "win32/ui/ActionMenu.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "ui/Color.h"
 #include "win32/ui/Dpi.h"
@@ -23,12 +24,33 @@ constexpr ui::TColor kMenuBackground = 0xFFFFFF;
 constexpr ui::TColor kText = 0x000000;
 constexpr ui::TColor kGreyText = 0x9A9A9A;
 constexpr ui::TColor kSeparatorLine = 0xC8C8C8;
+constexpr ui::TColor kCheckInk = 0x15498F;      // the check mark of the list the target is on
+constexpr ui::TColor kCheckedBack = 0xDCEBFF;   // behind the picture of a checked item
+constexpr int kCheckLeft = 4;                   // the mark's left edge in the icon bar, pixels at 96 DPI
+constexpr int kCheckSize = 10;                  // the mark's width, pixels at 96 DPI
 
 COLORREF Ref(ui::TColor c) { return RGB(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c)); }
 
 void Fill(HDC dc, const RECT& r, ui::TColor c) {
     SetBkColor(dc, Ref(c));
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);  // a solid fill without a brush
+}
+
+// A straight stroke `width` pixels thick from (x0, y0) to (x1, y1), stamped pixel by pixel.
+void Stroke(HDC dc, int x0, int y0, int x1, int y1, int width, ui::TColor c) {
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= steps; ++i) {
+        const int x = steps ? x0 + (x1 - x0) * i / steps : x0, y = steps ? y0 + (y1 - y0) * i / steps : y0;
+        Fill(dc, RECT{x, y, x + width, y + width}, c);
+    }
+}
+
+// The check mark: a short stroke down to the right, a long one up to the right.
+void DrawCheck(HDC dc, int left, int centreY, UINT dpi, ui::TColor c) {
+    const int s = Scale(kCheckSize, dpi), w = std::max(2, Scale(2, dpi));
+    const int bottom = centreY + s * 3 / 10;
+    Stroke(dc, left, bottom - s * 4 / 10, left + s * 3 / 10, bottom, w, c);
+    Stroke(dc, left + s * 3 / 10, bottom, left + s - w, bottom - s * 8 / 10, w, c);
 }
 
 }  // namespace
@@ -100,7 +122,7 @@ unique_hmenu ActionMenuWindow::BuildMenu() const {
         mi.cbSize = sizeof(mi);
         mi.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA | MIIM_STATE;
         mi.fType = MFT_OWNERDRAW | (item.Separator ? MFT_SEPARATOR : 0);
-        mi.fState = item.Enabled || item.Separator ? MFS_ENABLED : MFS_GRAYED;
+        mi.fState = (item.Enabled || item.Separator ? MFS_ENABLED : MFS_GRAYED) | (item.Checked ? MFS_CHECKED : 0);
         mi.wID = kFirstCommand + static_cast<UINT>(i);
         mi.dwItemData = i;
         InsertMenuItemW(menu.get(), GetMenuItemCount(menu.get()), TRUE, &mi);
@@ -171,9 +193,16 @@ void ActionMenuWindow::OnDrawItem(const DRAWITEMSTRUCT& d) {
         const RECT inner{hi.left + 1, hi.top + 1, hi.right - 1, hi.bottom - 1};
         Fill(dc, inner, kHighlightColor);
     }
+    const int size = Scale(kImageSize, dpi_);
+    const int x = iconBar.left + (icons - size) / 2, y = r.top + (r.bottom - r.top - size) / 2;
+    if (item.Checked) {
+        const int pad = Scale(2, dpi_);
+        const RECT back{x - pad, y - pad, x + size + pad, y + size + pad};
+        Fill(dc, back, kHighlightFrame);
+        Fill(dc, RECT{back.left + 1, back.top + 1, back.right - 1, back.bottom - 1}, kCheckedBack);
+        DrawCheck(dc, iconBar.left + Scale(kCheckLeft, dpi_), (r.top + r.bottom) / 2, dpi_, grey ? kGreyText : kCheckInk);
+    }
     if (images_ && item.ImageIndex >= 0) {
-        const int size = Scale(kImageSize, dpi_);
-        const int x = iconBar.left + (icons - size) / 2, y = r.top + (r.bottom - r.top - size) / 2;
         ImageList_DrawEx(images_, item.ImageIndex, dc, x, y, size, size, CLR_NONE, CLR_NONE,
                          ILD_TRANSPARENT | (grey ? ILD_BLEND50 : 0));
     }

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
+#include "win32/util/UniqueHandle.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -104,10 +107,69 @@ bool EditBinding::OnCommand(WORD code) {
 }
 
 SpinEditBinding::SpinEditBinding(HWND parent, int id, ui::TSpinEdit& model, std::function<void()> onChange)
-    : model_(model), onChange_(std::move(onChange)) {
+    : parent_(parent), model_(model), onChange_(std::move(onChange)) {
     hwnd_ = MakeChild(parent, id, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | ES_RIGHT, WS_EX_CLIENTEDGE);
-    updown_ = MakeChild(parent, id + 1, UPDOWN_CLASSW, UDS_ARROWKEYS | UDS_NOTHOUSANDS | UDS_HOTTRACK);
-    if (updown_) SendMessageW(updown_, UDM_SETRANGE32, static_cast<WPARAM>(model.MinValue), model.MaxValue);
+    // No buddy: the binding steps the model itself, so a text that is no number or lies outside
+    // the range steps the same way on every system.
+    updown_ = MakeChild(parent, id + 1, UPDOWN_CLASSW, UDS_NOTHOUSANDS | UDS_HOTTRACK);
+    if (updown_) {
+        SendMessageW(updown_, UDM_SETRANGE32, static_cast<WPARAM>(model.MinValue), model.MaxValue);  // up raises
+        SetWindowSubclass(parent_, &SpinEditBinding::ParentProc, reinterpret_cast<UINT_PTR>(this),
+                          reinterpret_cast<DWORD_PTR>(this));
+    }
+    if (hwnd_) SetWindowSubclass(hwnd_, &SpinEditBinding::EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+SpinEditBinding::~SpinEditBinding() {
+    if (updown_ && IsWindow(parent_))
+        RemoveWindowSubclass(parent_, &SpinEditBinding::ParentProc, reinterpret_cast<UINT_PTR>(this));
+    if (hwnd_ && IsWindow(hwnd_)) RemoveWindowSubclass(hwnd_, &SpinEditBinding::EditProc, 1);
+}
+
+bool SpinEditBinding::Step(int steps) {
+    if (!model_.Enabled || steps == 0 || !model_.Step(steps)) return false;
+    Sync();  // shows the new value without a second change event
+    if (onChange_) onChange_();
+    Sync();  // the handler may have corrected the value
+    return true;
+}
+
+LRESULT CALLBACK SpinEditBinding::ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self) {
+    auto* binding = reinterpret_cast<SpinEditBinding*>(self);
+    if (msg == WM_NOTIFY) {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
+        if (hdr && hdr->hwndFrom == binding->updown_ && hdr->code == static_cast<UINT>(UDN_DELTAPOS)) {
+            binding->Step(reinterpret_cast<const NMUPDOWN*>(lp)->iDelta);
+            return TRUE;  // the up-down keeps no position of its own
+        }
+    } else if ((msg == WM_VSCROLL || msg == WM_HSCROLL) && reinterpret_cast<HWND>(lp) == binding->updown_) {
+        return 0;
+    } else if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &SpinEditBinding::ParentProc, id);
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK SpinEditBinding::EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    auto* binding = reinterpret_cast<SpinEditBinding*>(self);
+    switch (msg) {
+        case WM_KEYDOWN:
+            if (wp == VK_UP || wp == VK_DOWN) {
+                binding->Step(wp == VK_UP ? 1 : -1);
+                return 0;
+            }
+            break;
+        case WM_MOUSEWHEEL: {
+            binding->wheel_ += GET_WHEEL_DELTA_WPARAM(wp);
+            const int steps = binding->wheel_ / WHEEL_DELTA;  // fine-grained wheels add up first
+            binding->wheel_ -= steps * WHEEL_DELTA;
+            binding->Step(steps);
+            return 0;
+        }
+        case WM_NCDESTROY: RemoveWindowSubclass(hwnd, &SpinEditBinding::EditProc, 1); break;
+        default: break;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
 void SpinEditBinding::Place(const ui::TBounds& b, UINT dpi, bool visible) {
@@ -130,6 +192,7 @@ void SpinEditBinding::Sync() {
     if (ToUtf8(WindowTextW(hwnd_)) == model_.Text) return;
     updating_ = true;
     SetWindowTextW(hwnd_, ToWide(model_.Text).c_str());
+    SendMessageW(hwnd_, EM_SETSEL, static_cast<WPARAM>(model_.Text.size()), static_cast<LPARAM>(model_.Text.size()));  // caret at the end
     updating_ = false;
 }
 
@@ -159,22 +222,105 @@ std::uint16_t HotKeyBinding::FromHotkeyControl(WORD value) {
     return sc;
 }
 
+namespace {
+
+// The system's name of a key ("Ctrl", "Umschalt", "F12"), as the hotkey control shows it.
+std::wstring KeyName(UINT vk) {
+    LONG lp = static_cast<LONG>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16);
+    switch (vk) {  // keys of the extended block share their scan codes with the number pad
+        case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_LEFT: case VK_UP: case VK_RIGHT:
+        case VK_DOWN: case VK_INSERT: case VK_DELETE: case VK_DIVIDE: case VK_NUMLOCK: lp |= 1 << 24; break;
+        default: break;
+    }
+    wchar_t name[64] = {};
+    const int len = GetKeyNameTextW(lp, name, 64);
+    if (len > 0) return std::wstring(name, static_cast<std::size_t>(len));
+    return vk >= '0' && vk <= 'Z' ? std::wstring(1, static_cast<wchar_t>(vk)) : std::wstring();
+}
+
+}  // namespace
+
+std::wstring HotKeyBinding::CombinationText(std::uint16_t sc) {
+    std::wstring text;
+    if (sc & 0x4000) text += KeyName(VK_CONTROL) + L" + ";
+    if (sc & 0x2000) text += KeyName(VK_SHIFT) + L" + ";
+    if (sc & 0x8000) text += KeyName(VK_MENU) + L" + ";
+    if (sc & 0xFF) text += KeyName(sc & 0xFF);
+    return text;
+}
+
+int HotKeyBinding::NeededWidth(std::uint16_t sc) const {
+    if (!hwnd_) return 0;
+    HDC dc = GetDC(hwnd_);
+    if (!dc) return 0;
+    int widest = 0;
+    {
+        SelectObjectGuard font(dc, reinterpret_cast<HFONT>(SendMessageW(hwnd_, WM_GETFONT, 0, 0)));
+        // The combination with every modifier, for the field's key and for a wide letter: the
+        // field keeps one width while the user tries combinations.
+        for (std::uint16_t key : {static_cast<std::uint16_t>(sc & 0xFF), std::uint16_t{'W'}}) {
+            if (key == 0) continue;
+            const std::wstring text = CombinationText(static_cast<std::uint16_t>(key | 0xE000));
+            SIZE ext{};
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ext);
+            widest = std::max(widest, static_cast<int>(ext.cx));
+        }
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        widest += 3 * tm.tmAveCharWidth;  // the control's inner margins and the caret
+    }
+    ReleaseDC(hwnd_, dc);
+    RECT frame{0, 0, 0, 0};  // the client edge
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)) & ~WS_CAPTION, FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+    return widest + (frame.right - frame.left);
+}
+
 HotKeyBinding::HotKeyBinding(HWND parent, int id, ui::THotKeyField& model, std::function<void()> onChange)
     : model_(model), onChange_(std::move(onChange)) {
     hwnd_ = MakeChild(parent, id, HOTKEY_CLASSW, WS_TABSTOP, WS_EX_CLIENTEDGE);
+    if (hwnd_) SetWindowSubclass(hwnd_, &HotKeyBinding::FieldProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+HotKeyBinding::~HotKeyBinding() {
+    if (hwnd_ && IsWindow(hwnd_)) RemoveWindowSubclass(hwnd_, &HotKeyBinding::FieldProc, 1);
+}
+
+LRESULT CALLBACK HotKeyBinding::FieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    auto* binding = reinterpret_cast<HotKeyBinding*>(self);
+    if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &HotKeyBinding::FieldProc, 1);
+        return DefSubclassProc(hwnd, msg, wp, lp);
+    }
+    const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+    if (msg == WM_SETFOCUS) {
+        // Entering the field: the focus came from another window of ours. Getting it back when
+        // the whole window is activated again is no entering (the focus was here before).
+        const HWND from = reinterpret_cast<HWND>(wp);
+        if (from && from != hwnd && GetAncestor(from, GA_ROOT) == GetAncestor(hwnd, GA_ROOT) && binding->onEnter)
+            binding->onEnter();
+    }
+    return result;
+}
+
+void HotKeyBinding::Place(const ui::TBounds& b, UINT dpi, bool visible, int maxWidth) {
+    // At least as wide as the longest combination of the field's key, in design pixels.
+    const int need = MulDiv(NeededWidth(model_.HotKey), 96, static_cast<int>(dpi)) + 1;
+    ChildControl::Place({b.Left, b.Top, std::max(b.Width, std::min(need, maxWidth)), b.Height}, dpi, visible);
 }
 
 void HotKeyBinding::Sync() {
     if (!hwnd_) return;
     EnableWindow(hwnd_, model_.Enabled);
     if (model_.Focused) {
-        SetFocus(hwnd_);
         model_.Focused = false;
+        SetFocus(hwnd_);
     }
-    const WORD want = ToHotkeyControl(model_.HotKey);
-    if (static_cast<WORD>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0)) == want) return;
+    // Compared as shortcut values: while the user holds only modifiers the control shows them
+    // and the model holds no combination yet; setting the control then would drop them.
+    if (FromHotkeyControl(static_cast<WORD>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0))) == model_.HotKey) return;
     updating_ = true;
-    SendMessageW(hwnd_, HKM_SETHOTKEY, want, 0);
+    SendMessageW(hwnd_, HKM_SETHOTKEY, ToHotkeyControl(model_.HotKey), 0);
     updating_ = false;
 }
 

@@ -83,37 +83,64 @@ private:
     bool updating_ = false;
 };
 
-// An integer spin edit: an edit field with an up-down buddy. The text need not be a number.
+// An integer spin edit: an edit field with an up-down control beside it. The text need not be a
+// number. The arrows, the Up/Down keys and the mouse wheel in the field step the value within
+// the model's range and raise the change event, as typing does. The binding watches the
+// parent's notifications of its up-down control itself (a subclass of the parent), so the
+// parent only forwards WM_COMMAND.
 class SpinEditBinding final : public ChildControl {
 public:
     SpinEditBinding(HWND parent, int id, ui::TSpinEdit& model, std::function<void()> onChange);
+    ~SpinEditBinding() override;
+    SpinEditBinding(const SpinEditBinding&) = delete;
+    SpinEditBinding& operator=(const SpinEditBinding&) = delete;
     void Place(const ui::TBounds& bounds, UINT dpi, bool visible);
     void Sync() override;
     bool OnCommand(WORD code) override;
     HWND updown() const { return updown_; }
+    // Moves the value `steps` increments (what an arrow click does); true when it changed.
+    bool Step(int steps);
 
 private:
+    static LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
+    HWND parent_;
     ui::TSpinEdit& model_;
     std::function<void()> onChange_;
-    HWND updown_ = nullptr;
+    HWND updown_ = nullptr;  // child of the parent: destroyed with it
     RECT updownRect_{};
     bool updownVisible_ = false;
     bool updownPlaced_ = false;
     bool updating_ = false;
+    int wheel_ = 0;  // wheel delta not yet turned into steps
 };
 
-// The system hotkey control bound to a shortcut value.
+// The system hotkey control bound to a shortcut value. Entering the field (the focus moves to it
+// from another control of the window) raises onEnter; every combination typed raises onChange.
+// The field widens itself to show the longest combination of its key in full.
 class HotKeyBinding final : public ChildControl {
 public:
     HotKeyBinding(HWND parent, int id, ui::THotKeyField& model, std::function<void()> onChange);
+    ~HotKeyBinding() override;
+    HotKeyBinding(const HotKeyBinding&) = delete;
+    HotKeyBinding& operator=(const HotKeyBinding&) = delete;
+    // Widens `bounds` to show the longest combination, up to `maxWidth` (design pixels).
+    void Place(const ui::TBounds& bounds, UINT dpi, bool visible, int maxWidth = 100000);
     void Sync() override;
     bool OnCommand(WORD code) override;
+    std::function<void()> onEnter;
 
     // Shortcut value (virtual key | 0x2000 Shift | 0x4000 Ctrl | 0x8000 Alt) <-> HKM_SETHOTKEY word.
     static WORD ToHotkeyControl(std::uint16_t shortcut);
     static std::uint16_t FromHotkeyControl(WORD value);
+    // The text the control shows for a combination ("Ctrl + Shift + Alt + K", in the system's
+    // key names).
+    static std::wstring CombinationText(std::uint16_t shortcut);
+    // Device pixels the control needs to show `shortcut` with all three modifiers, in its font.
+    int NeededWidth(std::uint16_t shortcut) const;
 
 private:
+    static LRESULT CALLBACK FieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
     ui::THotKeyField& model_;
     std::function<void()> onChange_;
     bool updating_ = false;

@@ -480,11 +480,13 @@ int GridWidget::RowAt(int y) const {
 }
 
 void GridWidget::Click(int, int y) {
+    if (!model_.Enabled) return;
     const int row = RowAt(y);
     if (row >= 1 && row < model_.RowCount()) selectedRow = row;
 }
 
 void GridWidget::DoubleClick(int x, int y) {
+    if (!model_.Enabled) return;
     Click(x, y);
     const int row = RowAt(y);
     if (row >= 1 && row < model_.RowCount() && onDoubleClick) onDoubleClick(row);

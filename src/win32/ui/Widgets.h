@@ -292,10 +292,12 @@ public:
     int selectedRow = -1;
     void Paint(Painter& p, const WidgetState& st) override;
     bool ModelVisible() const override { return model_.Visible; }
-    bool Interactive() const override { return true; }
+    // A disabled grid takes no input at all: no selection, no double click, no key.
+    bool Interactive() const override { return model_.Enabled; }
     bool TabStop() const override { return false; }  // mouse only: rows are picked by a click
     void Click(int x, int y) override;
     void DoubleClick(int x, int y) override;
+    bool KeyDown(UINT vk, bool repeat) override { return model_.Enabled && Widget::KeyDown(vk, repeat); }
 
 private:
     int RowAt(int y) const;

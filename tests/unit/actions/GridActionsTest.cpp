@@ -29,7 +29,7 @@ struct GridActions : ::testing::Test {
         bool blockRefresher, showingPopup;
         std::int64_t tag;
         std::string sideBar;
-        std::vector<std::string> enabled, hidden;
+        std::vector<std::string> enabled, hidden, checked;
     };
     std::vector<Shown> shown;
 
@@ -52,6 +52,7 @@ struct GridActions : ::testing::Test {
             for (const ui::TActionMenuItem& i : a.menu.Items) {
                 if (!i.Separator && i.Enabled) s.enabled.push_back(i.Name);
                 if (!i.Visible) s.hidden.push_back(i.Name);
+                if (i.Checked) s.checked.push_back(i.Name);
             }
             shown.push_back(s);
             return choose;
@@ -87,6 +88,33 @@ TEST_F(GridActions, RightClickOpensTheMenuForTheRowsProcess) {
     EXPECT_FALSE(h.w.procGrid.FIamShowingGridPopup);
     EXPECT_EQ(stopAppDetection, 1);
     EXPECT_EQ(h.w.pmGridProcesses.Tag, 20);
+}
+
+TEST_F(GridActions, MenuChecksTheListTheApplicationIsOn) {
+    h.SetMode(2);
+    h.w.lists.AddToListGrid("C:\\Apps\\Big.exe", h.w.lists.gridIgnore);
+    h.w.lists.AddToListGrid("C:\\Apps\\Mid.exe", h.w.lists.gridSuperBoost);
+    h.w.lists.AddToListGrid("C:\\Apps\\Mid.exe", h.w.lists.gridSuppress);  // on two lists: super-boost decides
+    h.w.lists.ConstructAllStrings();
+    const struct {
+        std::uint32_t pid;
+        std::vector<std::string> checked;
+    } cases[] = {{10, {"miIgnore"}}, {20, {"miSuperBoost"}}, {30, {}}, {10, {"miIgnore"}}};
+    for (const auto& c : cases) {
+        a.gridProcessesRightClickCell(RowOf(c.pid), 2);
+        EXPECT_EQ(shown.back().checked, c.checked) << c.pid;
+    }
+    // After protecting Small from the menu, its next menu shows the mark there.
+    choose = "miBoostAndProtect";
+    h.dialogs.reactions.push_back(test::Click(ui::tdbYes));  // the warning before protecting
+    a.gridProcessesRightClickCell(RowOf(30), 2);
+    choose.clear();
+    a.gridProcessesRightClickCell(RowOf(30), 2);
+    EXPECT_EQ(shown.back().checked, std::vector<std::string>{"miBoostAndProtect"});
+    // The only-protect option greys the ignore item; the mark still tells where Big is.
+    h.w.cbOnlyBoostAndProtect.Checked = true;
+    a.gridProcessesRightClickCell(RowOf(10), 2);
+    EXPECT_EQ(shown.back().checked, std::vector<std::string>{"miIgnore"});
 }
 
 TEST_F(GridActions, RowWithoutKnownProcessOpensNothing) {

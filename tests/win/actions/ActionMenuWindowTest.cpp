@@ -118,6 +118,35 @@ TEST(ActionMenuWindow, DrawsSideBarIconBarAndHighlight) {
     EXPECT_EQ(at(greyed, 290, 12), 0xFFFFFFu);  // a greyed item is never highlighted
 }
 
+TEST(ActionMenuWindow, ListTheTargetIsOnCarriesACheckMark) {
+    ui::TActionMenu model;
+    model.EnableForMode(2, true);  // Experte with only-protect: the ignore item is greyed
+    model.CheckListItem(TListKind::Ignore);
+    ActionMenuWindow menu(model);
+    ASSERT_TRUE(menu.Create());
+    unique_hmenu h = menu.BuildMenu();
+    ASSERT_TRUE(h);
+    for (int i = 0; i < GetMenuItemCount(h.get()); ++i) {
+        const bool checked = (GetMenuState(h.get(), static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED) != 0;
+        EXPECT_EQ(checked, i == 2) << i;  // miIgnore
+    }
+    // The mark sits in the icon bar left of the picture: ink there only on the checked item.
+    const auto inkLeftOfPicture = [&](int index, ui::TColor ink) {
+        const std::vector<std::uint32_t> px = DrawItem(menu, index, model.Items[static_cast<std::size_t>(index)].Enabled ? 0 : ODS_GRAYED);
+        int n = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 32 + 2; x < 32 + 16; ++x) n += px[static_cast<std::size_t>(y * 300 + x)] == ink;
+        return n;
+    };
+    EXPECT_GT(inkLeftOfPicture(2, 0x9A9A9A), 8) << "greyed item: a grey mark";
+    EXPECT_EQ(inkLeftOfPicture(0, 0x15498F), 0) << "protect: not on that list";
+    model.CheckListItem(TListKind::ProtectAndBoost);
+    EXPECT_GT(inkLeftOfPicture(0, 0x15498F), 8);
+    EXPECT_EQ(inkLeftOfPicture(2, 0x9A9A9A), 0);
+    model.CheckListItem(TListKind::None);
+    for (const ui::TActionMenuItem& i : model.Items) EXPECT_FALSE(i.Checked) << i.Name;
+}
+
 // ---- right click in the grid -> menu -> action ----
 
 // Processes that exist only here: the handle is the pid.

@@ -75,6 +75,22 @@ void TActionMenu::EnableForMode(int mode, bool onlyProtect) {
         if (!i.Separator && i.Name != "miCancel") i.Enabled = ItemOfferedInMode(i.Name, mode, onlyProtect);
 }
 
+void TActionMenu::CheckListItem(TListKind kind) {
+    const std::string_view checked = ListItemName(kind);
+    for (TActionMenuItem& i : Items) i.Checked = !checked.empty() && i.Name == checked;
+}
+
+std::string_view ListItemName(TListKind kind) {
+    switch (kind) {
+        case TListKind::ProtectAndBoost: return "miBoostAndProtect";
+        case TListKind::Ignore: return "miIgnore";
+        case TListKind::Suppress: return "miSupress";
+        case TListKind::SuperBoost: return "miSuperBoost";
+        case TListKind::None: break;
+    }
+    return {};
+}
+
 bool ItemOfferedInMode(std::string_view name, int mode, bool onlyProtect) {
     const bool profi = mode == kModeProfi, expert = mode == kModeExperte;
     if (name == "miBoostAndProtect") return profi || expert;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/TreatmentLists.h"
 #include "ui/Color.h"
 
 namespace quillon::ui {
@@ -19,6 +20,7 @@ struct TActionMenuItem {
     bool Separator = false;
     bool Enabled = true;
     bool Visible = true;
+    bool Checked = false;    // a check mark: the target is on this item's list
 };
 
 // The menu's look: a side bar on the left with the target's file name, an icon bar beside it.
@@ -47,7 +49,13 @@ public:
     // Enables the items for working mode `mode` (0 Basis, 1 Profi, 2 Experte) and the
     // only-protect-and-boost option.
     void EnableForMode(int mode, bool onlyProtect);
+    // Puts the check mark on the item of list `kind` (the list the target is on) and takes it
+    // off every other item; None leaves no mark.
+    void CheckListItem(TListKind kind);
 };
+
+// The menu item that puts an application on list `kind`; empty for None.
+std::string_view ListItemName(TListKind kind);
 
 // Whether working mode `mode` with the only-protect option offers item `name`.
 bool ItemOfferedInMode(std::string_view name, int mode, bool onlyProtect);

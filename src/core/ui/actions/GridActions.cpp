@@ -30,6 +30,9 @@ void TGridActions::gridProcessesRightClickCell(int row, int col) {
     if (!InTable(pid)) return;
     menu.EnableForMode(fm_.tbRookieExpoeriencedExpert.Position, fm_.cbOnlyBoostAndProtect.Checked);
     menu.SideBarCaption = HTMLToPlainText(fm_.procGrid.gridProcesses.Cell(kColName, row));
+    // The list the application is on already carries the check mark (choosing it again takes
+    // the application off).
+    menu.CheckListItem(fm_.lists.GetListKind(fm_.engine.FProcessInfoList[fm_.FindProcessIndex(pid)].processName));
     // The application finder shows these two; the grid does not.
     menu.SetVisible("miCancel", false);
     menu.SetVisible("miCancelBreak", false);
