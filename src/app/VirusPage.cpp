@@ -99,6 +99,12 @@ void MainWindow::BuildVirusPage() {
         Refresh();
         SyncVirusMarquee();
     });
+    // Shown beside the send button while a check runs.
+    host_.Make<PushButtonWidget>(row(256, 162, 140, 40), page, v.btnCancelVirus, [] { return false; }, [this] {
+        virus_->btnCancelVirusClick();
+        Refresh();
+        SyncVirusMarquee();
+    });
     host_.Make<ProgressWidget>([this] { return MarqueeBounds(layout_); }, page, [this] { return virus_->marqueeVirus.Visible; });
     auto& link = AddHtml(v.hlblPermalink, row(4, 220, -140, 22), page, 10, false, Fixed(kVirusInk), 0xFFFFFF);
     link.onAnchorClick = [this](const std::string& href) { OpenHttpsLink(hwnd_, href); };
@@ -106,22 +112,22 @@ void MainWindow::BuildVirusPage() {
                             locale_.DecimalSeparator(), std::function<void()>{});
     AddHtml(v.hlblGaugeCaption, [gaugeBox] { const ui::TBounds g = gaugeBox(); return ui::TBounds{g.Left, g.Bottom(), g.Width, 36}; },
             page, 9, false, Fixed(kVirusInk), 0xFFFFFF);
-    // The result box: read-only lines in the colour of the verdict.
+    // The result box: read-only lines in the colour of the verdict, scrolled when there are more
+    // than fit (a report lists every scanner that warns).
     auto memo = [this] {
         const ui::TBounds head = layout_.virusHeader;
         const int top = head.Bottom() + 290;
         return ui::TBounds{head.Left, top, head.Width, std::max(0, layout_.StatusBar.Top - 10 - top)};
     };
     host_.Make<FillWidget>(memo, page, Fixed(0xFFFFFF), [] { return std::optional<ui::TColor>(0xB6D0EE); });
-    host_.Make<TextWidget>([memo] { ui::TBounds b = memo(); return ui::TBounds{b.Left + 6, b.Top + 4, std::max(0, b.Width - 12), std::max(0, b.Height - 8)}; },
-                           page,
-                           [this] {
-                               std::string text;
-                               for (const std::string& line : virus_->mmoVirusResult.Lines) text += line + "\r\n";
-                               return text;
-                           },
-                           FontSpec{13, false, false, L"Consolas"}, [this] { return virus_->mmoVirusResult.FontColor; },
-                           DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    auto& result = AddHtml(
+        v.mmoVirusResult.View,
+        [memo] {
+            const ui::TBounds b = memo();
+            return ui::TBounds{b.Left + 6, b.Top + 4, std::max(0, b.Width - 8), std::max(0, b.Height - 8)};
+        },
+        page, 10, false, [this] { return virus_->mmoVirusResult.FontColor; }, 0xFFFFFF);
+    result.label().SetScrollable(true);
 }
 
 void MainWindow::VirusCheck(std::uint32_t pid) {

@@ -13,14 +13,18 @@
 // %22, %0D and %0A (as browsers do), so a hostile file name cannot add a header or a part.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "virus/RequestBody.h"
+
 namespace quillon::virus {
 
-// The largest file the form reads into memory (the service itself takes far less).
-inline constexpr std::size_t kMaxUploadBytes = 256u << 20;  // 256 MiB
+// The largest file the service takes for a scan upload; a larger file is refused before
+// anything is sent.
+inline constexpr std::uint64_t kMaxUploadBytes = 32u << 20;  // 32 MiB
 
 class TMultipartForm {
 public:
@@ -32,12 +36,13 @@ public:
     void AddField(std::string_view name, std::string_view value);
     // A file part with the given content; `fileName` is the name without directory.
     void AddFileContent(std::string_view name, std::string_view fileName, std::string content);
-    // Reads the whole file at `path` (UTF-8) into a file part named after the file. Throws
-    // VirusServiceError when the file cannot be read or is larger than kMaxUploadBytes.
+    // A file part named after the file at `path` (UTF-8), read only while the body is sent.
+    // Throws VirusServiceError when the file cannot be opened (FileUnreadable) or is larger than
+    // kMaxUploadBytes (FileTooLarge).
     void AddFile(std::string_view name, const std::string& path);
 
     // The body; fixes the boundary that ContentType() names.
-    [[nodiscard]] std::string Build();
+    [[nodiscard]] TStreamedBody Build();
     std::string ContentType() const { return "multipart/form-data; boundary=" + boundary_; }
     const std::string& Boundary() const { return boundary_; }
 
@@ -46,7 +51,9 @@ private:
         std::string name;
         std::string fileName;
         bool isFile = false;
-        std::string value;
+        std::string value;     // content, or the path of a file read while sending
+        bool fromDisk = false;
+        std::uint64_t size = 0;  // bytes of the file on disk
     };
     bool BoundaryOccursInParts() const;
     std::string boundary_;

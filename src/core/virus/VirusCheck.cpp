@@ -44,6 +44,24 @@ void TMemo::Add(const std::string& text) {
         if (nl == std::string::npos) break;
         start = nl + 1;
     }
+    UpdateView();
+}
+
+void TMemo::Clear() {
+    Lines.clear();
+    UpdateView();
+}
+
+void TMemo::UpdateView() {
+    std::string html = "<font face=\"Consolas\">";
+    for (std::size_t i = 0; i < Lines.size(); ++i) {
+        if (i) html += "<br>";
+        // A blank after a blank would be swallowed: the padded scanner names need every one.
+        const std::string escaped = HtmlEscape(Lines[i]);
+        for (std::size_t k = 0; k < escaped.size(); ++k)
+            html += escaped[k] == ' ' && k > 0 && escaped[k - 1] == ' ' ? std::string("&nbsp;") : std::string(1, escaped[k]);
+    }
+    View.Text = html + "</font>";
 }
 
 std::string FileSizeText(std::int64_t bytes, char decimalSeparator) {
@@ -64,7 +82,56 @@ std::string PadRight(const std::string& text, std::size_t width) {
     return chars >= width ? text : text + std::string(width - chars, ' ');
 }
 
+std::string FailureLine(const VirusServiceError& error) {
+    std::string why;
+    switch (error.Kind()) {
+        case TVirusFailure::NoConnection:
+            why = "keine Verbindung zum Analysedienst. Bitte prüfen Sie die Internetverbindung.";
+            break;
+        case TVirusFailure::Timeout:
+            why = "Der Analysedienst hat nicht rechtzeitig geantwortet (Zeitüberschreitung).";
+            break;
+        case TVirusFailure::SecureChannel:
+            why = "keine sichere Verbindung zum Analysedienst möglich.";
+            break;
+        case TVirusFailure::Rejected:
+            why = "Der Analysedienst hat die Anfrage abgelehnt (HTTP " + std::to_string(error.HttpStatus()) + ").";
+            if (error.HttpStatus() == 403) why += " Der Zugangsschlüssel wurde nicht angenommen.";
+            if (error.HttpStatus() == 204) why += " Zu viele Anfragen – bitte später noch einmal versuchen.";
+            break;
+        case TVirusFailure::BadAnswer:
+            why = "Die Antwort des Analysedienstes ist nicht lesbar.";
+            break;
+        case TVirusFailure::AnswerTooLarge:
+            why = "Die Antwort des Analysedienstes ist zu groß.";
+            break;
+        case TVirusFailure::FileUnreadable:
+            why = "Die Datei kann nicht gelesen werden.";
+            break;
+        case TVirusFailure::FileTooLarge:
+            why = "Die Datei ist größer als 32 MB; mehr nimmt der Analysedienst nicht an.";
+            break;
+        case TVirusFailure::AddressRefused:
+            why = "Die Adresse des Analysedienstes in Quillon.install.ini ist nicht erlaubt (nur https://).";
+            break;
+        case TVirusFailure::Cancelled:
+            return kVirusCancelled;
+        case TVirusFailure::Other:
+            why = "unerwarteter Fehler bei der Übertragung.";
+            break;
+    }
+    return kVirusFailedPrefix + why;
+}
+
+bool IsWellFormedApiKey(std::string_view key) {
+    if (key.size() != 64) return false;
+    for (char c : key)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
 TVirusCheck::TVirusCheck(TVirusCheckServices services) : s_(std::move(services)) {
+    btnCancelVirus.Visible = false;
     gaugeVirus.Name = "gaugeVirus";
     gaugeVirus.Min = 0;
     gaugeVirus.Max = 100;
@@ -99,13 +166,24 @@ void TVirusCheck::btnSendForAnalyseClick() {
     }
     // The button is disabled while a check runs; a click that still arrives starts nothing.
     if (Busy()) return;
+    // Without a key the service refuses every request: send nothing, and say where it goes.
+    const std::string_view key = TrimWhite(s_.ApiKey);
+    if (!IsWellFormedApiKey(key)) {
+        mmoVirusResult.Clear();
+        mmoVirusResult.FontColor = ui::clRed;
+        mmoVirusResult.Add(key.empty() ? kVirusNoKey : kVirusBadKey);
+        mmoVirusResult.Add(kVirusKeyHint);
+        return;
+    }
     const std::string path(TrimWhite(FFileToScan));
     if (!FileExists(path)) return;
     if (!s_.RunTask || !s_.QueueToUi) return;
 
     btnSendForAnalyse.Enabled = false;
+    btnCancelVirus.Visible = true;
     marqueeVirus.Visible = true;
     marqueeVirus.Active = true;
+    mmoVirusResult.FontColor = ui::clGreen;
     mmoVirusResult.Clear();
 
     auto task = std::make_shared<TVirusScanTask>();
@@ -120,6 +198,7 @@ void TVirusCheck::RunScan(const std::shared_ptr<TVirusScanTask>& task, TVirusChe
     // on the UI thread, through the host's queue, which drops them once the page is gone.
     auto queue = [&services, task, page](auto step) {
         services.QueueToUi([task, page, step] {
+            if (task->abandoned) return;  // broken off by the user: the page has moved on
             step(*page, *task);
             if (page->s_.Changed) page->s_.Changed();
         });
@@ -127,13 +206,12 @@ void TVirusCheck::RunScan(const std::shared_ptr<TVirusScanTask>& task, TVirusChe
     auto endBusy = [&queue] {
         queue([](TVirusCheck& p, TVirusScanTask& t) {
             t.finished = true;
-            p.btnSendForAnalyse.Enabled = true;
-            p.marqueeVirus.Active = false;
-            p.marqueeVirus.Visible = false;
+            p.EndBusy();
         });
     };
     try {
-        TVirusTotalAPI api(services.ApiKey, services.BaseUrl, services.HttpFactory);
+        TVirusTotalAPI api(std::string(TrimWhite(services.ApiKey)), services.BaseUrl, services.HttpFactory,
+                           &task->cancelled);
         const std::string name(ExtractFileName(task->path));
         queue([name](TVirusCheck& p, TVirusScanTask&) {
             p.mmoVirusResult.Add(FormatText(kVirusUploadLine, {std::string_view(name)}));
@@ -153,12 +231,41 @@ void TVirusCheck::RunScan(const std::shared_ptr<TVirusScanTask>& task, TVirusChe
                 });
             }
         }
+    } catch (const VirusServiceError& e) {
+        // No connection, no answer in time, an answer that is no JSON, a file that cannot be
+        // read: the page says so in one line; what was already queued stays on the page.
+        if (task->cancelled) return;
+        queue([line = FailureLine(e)](TVirusCheck& p, TVirusScanTask&) {
+            p.mmoVirusResult.FontColor = ui::clRed;
+            p.mmoVirusResult.Add(line);
+        });
     } catch (...) {
-        // No connection, an answer that is no JSON, a file that cannot be read: the check ends
-        // without a message; what was already queued stays on the page.
+        if (task->cancelled) return;
+        queue([](TVirusCheck& p, TVirusScanTask&) {
+            p.mmoVirusResult.FontColor = ui::clRed;
+            p.mmoVirusResult.Add(FailureLine(VirusServiceError("", TVirusFailure::Other)));
+        });
     }
     if (task->cancelled) return;
     endBusy();
+}
+
+void TVirusCheck::EndBusy() {
+    btnSendForAnalyse.Enabled = true;
+    btnCancelVirus.Visible = false;
+    marqueeVirus.Active = false;
+    marqueeVirus.Visible = false;
+}
+
+void TVirusCheck::btnCancelVirusClick() {
+    if (!Busy()) return;
+    if (task_) {
+        task_->abandoned = true;
+        task_->cancelled = true;
+    }
+    EndBusy();
+    mmoVirusResult.FontColor = ui::clRed;
+    mmoVirusResult.Add(kVirusCancelled);
 }
 
 void TVirusCheck::ShowVirusReport(const std::string& fileName, const TvtFileReport& report) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/Button.h"
@@ -17,6 +18,7 @@
 #include "ui/Controls.h"
 #include "ui/Gauge.h"
 #include "virus/VirusHttpClient.h"
+#include "virus/VirusServiceError.h"
 #include "virus/VirusTotalRecords.h"
 
 namespace quillon::virus {
@@ -28,6 +30,18 @@ inline constexpr const char* kVirusPermalink = "<a href=\"%s\">Analyse-Ergebnis 
 inline constexpr const char* kVirusGaugeCaption = "<P align=\"center\">Virenscannern<br>warnen</P>";
 inline constexpr const char* kVirusSummary = "Untersucht von %d Virenscannern - %d melden einen potenziellen Virus";
 inline constexpr const char* kVirusRuler = "=============================";
+// Lines of the result box when a check cannot run or fails (red text).
+inline constexpr const char* kVirusNoKey =
+    "Es ist kein Zugangsschlüssel (API-Key) für den Analysedienst VirusTotal eingetragen – die Datei wurde "
+    "nicht übertragen.";
+inline constexpr const char* kVirusBadKey =
+    "Der eingetragene Zugangsschlüssel für den Analysedienst VirusTotal ist ungültig (erwartet werden 64 "
+    "Hexadezimalzeichen) – die Datei wurde nicht übertragen.";
+inline constexpr const char* kVirusKeyHint =
+    "Tragen Sie den Schlüssel in die Installationsdatei Quillon.install.ini neben Quillon.exe ein: Abschnitt "
+    "[VirusTotal], Schlüssel ApiKey.";
+inline constexpr const char* kVirusCancelled = "Die Prüfung wurde abgebrochen.";
+inline constexpr const char* kVirusFailedPrefix = "Die Prüfung ist fehlgeschlagen: ";
 inline constexpr const char* kDefaultVirusHomeUrl = "https://www.virustotal.com/";
 inline constexpr const char* kDefaultVirusPrivacyUrl = "https://docs.virustotal.com/docs/privacy-policy";
 
@@ -36,10 +50,16 @@ struct TMemo {
     std::string Name;
     std::vector<std::string> Lines;
     ui::TColor FontColor = ui::clBlack;
+    // The lines as label mark-up in a fixed-width font (escaped; runs of blanks kept), for a
+    // host that shows the box as an HTML label. Kept in step by Add and Clear.
+    ui::TLabel View{"mmoVirusResultView"};
     // Adds `text` as lines: every line break in it starts a new line, so text ending in a line
     // break leaves an empty line after it.
     void Add(const std::string& text);
-    void Clear() { Lines.clear(); }
+    void Clear();
+
+private:
+    void UpdateView();
 };
 
 // The animated busy indicator.
@@ -74,7 +94,12 @@ struct TVirusCheckServices {
 // them is done.
 struct TVirusScanTask {
     std::string path;
+    // Set at shutdown and when the user breaks the check off: the task stops at its next check
+    // point and a running transfer ends between two pieces.
     std::atomic<bool> cancelled{false};
+    // The user broke the check off (UI thread only): its steps still queued are dropped, so
+    // nothing of it reaches the page any more, nor a check started after it.
+    bool abandoned = false;
     std::atomic<bool> finished{false};
     TvtFileSend vtFileSend;
     TvtFileReport vtFileReport;
@@ -93,6 +118,8 @@ public:
     ui::TCheckBox cbPrivacyPolicyAccepted{"cbPrivacyPolicyAccepted",
                                           "<b>Datenschutzerklärung</b> von VirusTotal akzeptieren"};
     ui::TButton btnSendForAnalyse{"btnSendForAnalyse", "Zur Analyse übertragen ..."};
+    // Beside the send button while a check runs: breaks it off.
+    ui::TButton btnCancelVirus{"btnCancelVirus", "Abbrechen"};
     TMarquee marqueeVirus{"marqueeVirus"};
     TMemo mmoVirusResult{"mmoVirusResult"};
     ui::TLabel hlblPermalink{"hlblPermalink"};
@@ -102,6 +129,9 @@ public:
     // ---- operations ----
     void ShowVirusPage(const std::string& fileName);
     void btnSendForAnalyseClick();
+    // Breaks the running check off: the page is idle again at once and says so; the worker
+    // stops at its next check point and nothing of it reaches the page any more.
+    void btnCancelVirusClick();
     void ShowVirusReport(const std::string& fileName, const TvtFileReport& report);
     // Shutdown: the running task stops at its next check point (its queued steps still run
     // until the host closes its queue).
@@ -117,6 +147,7 @@ public:
                         TVirusCheck* page);
 
 private:
+    void EndBusy();  // send button enabled, cancel button and marquee hidden
     TVirusCheckServices s_;
     std::string FFileToScan;
     std::shared_ptr<TVirusScanTask> task_;
@@ -127,6 +158,10 @@ std::string FileSizeText(std::int64_t bytes, char decimalSeparator);
 // The permalink label's mark-up; empty unless the link is an https address (the label opens
 // it in the web browser, so nothing else from an answer may end up there).
 std::string PermalinkHtml(const std::string& permalink);
+// The result box's line for a failed check ("Die Prüfung ist fehlgeschlagen: ...").
+std::string FailureLine(const VirusServiceError& error);
+// A key of the service: 64 hexadecimal characters.
+bool IsWellFormedApiKey(std::string_view key);
 // Left-aligned in a field of `width` characters (UTF-8 aware), never cut.
 std::string PadRight(const std::string& text, std::size_t width);
 

@@ -41,20 +41,29 @@ std::string JoinValues(const std::vector<std::string>& values, const char* separ
     return out;
 }
 
-TVirusTotalAPI::TVirusTotalAPI(std::string apiKey, std::string baseUrl, TVirusHttpFactory httpFactory)
-    : FApiKey(std::move(apiKey)), baseUrl_(std::move(baseUrl)), httpFactory_(std::move(httpFactory)) {
+TVirusTotalAPI::TVirusTotalAPI(std::string apiKey, std::string baseUrl, TVirusHttpFactory httpFactory,
+                               const std::atomic<bool>* cancel)
+    : FApiKey(std::move(apiKey)), baseUrl_(std::move(baseUrl)), httpFactory_(std::move(httpFactory)), cancel_(cancel) {
     while (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
 }
 
 std::string TVirusTotalAPI::Post(const char* path, TMultipartForm& form) const {
     if (!IsAllowedServiceUrl(baseUrl_))
-        throw VirusServiceError("Die Adresse des Virendienstes ist nicht erlaubt (nur https): " + baseUrl_);
+        throw VirusServiceError("Die Adresse des Virendienstes ist nicht erlaubt (nur https): " + baseUrl_,
+                                TVirusFailure::AddressRefused);
     if (!httpFactory_) throw VirusServiceError("Kein HTTP-Zugang");
+    if (cancel_ && cancel_->load()) throw VirusServiceError("Abgebrochen", TVirusFailure::Cancelled);
     form.AddField("apikey", FApiKey);
-    const std::string body = form.Build();
+    TStreamedBody body = form.Build();
     std::unique_ptr<IVirusHttpClient> client = httpFactory_();
     if (!client) throw VirusServiceError("Kein HTTP-Zugang");
-    return client->Post(baseUrl_ + path, form.ContentType(), body);
+    TServiceAnswer answer = client->Post(baseUrl_ + path, form.ContentType(), body, cancel_);
+    // Only the body counts, but an empty one with a refusing status is the service saying no
+    // (204: too many requests, 403: key not accepted), not an empty result.
+    if (answer.Body.empty() && (answer.Status == 204 || answer.Status >= 300))
+        throw VirusServiceError("Der Dienst hat die Anfrage abgelehnt (HTTP " + std::to_string(answer.Status) + ")",
+                                TVirusFailure::Rejected, answer.Status);
+    return std::move(answer.Body);
 }
 
 TvtFileSend TVirusTotalAPI::ScanFile(const std::string& fileName) {

@@ -12,8 +12,10 @@
 //   reportURL    /vtapi/v2/url/report    resource (URLs joined by CR LF), [scan=1], apikey
 //
 // Errors (refused base address, transport, answers that are no JSON, unreadable files) are
-// raised as VirusServiceError; an empty answer gives empty results.
+// raised as VirusServiceError; an empty answer gives empty results, unless its status says the
+// service refused the request (204 too many requests, 4xx, 5xx), which raises kind Rejected.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,10 @@ inline constexpr const char* kDefaultVirusServiceUrl = "https://www.virustotal.c
 class TVirusTotalAPI {
 public:
     // `baseUrl`: scheme and host (and port) of the service, without a trailing path.
-    TVirusTotalAPI(std::string apiKey, std::string baseUrl, TVirusHttpFactory httpFactory);
+    // `cancel` (may be null, else outlives the client): set from another thread, it breaks the
+    // running call off with a VirusServiceError of kind Cancelled.
+    TVirusTotalAPI(std::string apiKey, std::string baseUrl, TVirusHttpFactory httpFactory,
+                   const std::atomic<bool>* cancel = nullptr);
 
     // The key is a secret: it goes into the "apikey" field of requests and nowhere else.
     const std::string& ApiKey() const { return FApiKey; }
@@ -49,6 +54,7 @@ private:
     std::string FApiKey;
     std::string baseUrl_;
     TVirusHttpFactory httpFactory_;
+    const std::atomic<bool>* cancel_;
 };
 
 // Joins `values` with `separator`.

@@ -145,12 +145,12 @@ void Fill(const json& j, TvtURLReport& r) {
 
 template <typename Record>
 std::vector<Record> ReadAnswer(std::string_view body, TAnswerShape* shape) {
-    if (!NestingWithin(body, kMaxJsonDepth)) throw VirusServiceError("Die Antwort des Dienstes ist zu tief verschachtelt");
+    if (!NestingWithin(body, kMaxJsonDepth)) throw VirusServiceError("Die Antwort des Dienstes ist zu tief verschachtelt", TVirusFailure::BadAnswer);
     json j;
     try {
         j = json::parse(body.begin(), body.end());
     } catch (const nlohmann::json::exception& e) {
-        throw VirusServiceError(std::string("Die Antwort des Dienstes ist kein gültiges JSON: ") + e.what());
+        throw VirusServiceError(std::string("Die Antwort des Dienstes ist kein gültiges JSON: ") + e.what(), TVirusFailure::BadAnswer);
     }
     std::vector<Record> out;
     auto fill = [](const json& v) {
@@ -166,7 +166,7 @@ std::vector<Record> ReadAnswer(std::string_view body, TAnswerShape* shape) {
         out.reserve(j.size());
         for (const auto& v : j) out.push_back(fill(v));
     } else {
-        throw VirusServiceError("Die Antwort des Dienstes ist weder Objekt noch Liste");
+        throw VirusServiceError("Die Antwort des Dienstes ist weder Objekt noch Liste", TVirusFailure::BadAnswer);
     }
     return out;
 }

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
+
 #include "win32/util/UniqueHandle.h"
 #include "win32/util/WinString.h"
 
@@ -26,6 +28,16 @@ THttpResponse Failed(THttpResponse r) {
 
 THttpResponse HttpSend(const THttpRequest& req) {
     THttpResponse res;
+    auto stop = [&req, &res] {
+        if (req.StopRequested && req.StopRequested()) res.Cancelled = true;
+        return res.Cancelled;
+    };
+    const bool streamed = static_cast<bool>(req.ReadBody);
+    const std::uint64_t bodyLength = streamed ? req.BodyLength : req.Body.size();
+    if (bodyLength > MAXDWORD) {
+        res.Error = ERROR_INVALID_PARAMETER;
+        return res;
+    }
     const std::wstring url = ToWide(req.Url);
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof(parts);
@@ -46,23 +58,55 @@ THttpResponse HttpSend(const THttpRequest& req) {
                                                  WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return Failed(res);
     const int timeout = static_cast<int>(req.TimeoutMs);
-    ::WinHttpSetTimeouts(session.get(), timeout, timeout, timeout, timeout);
+    const int connectTimeout = static_cast<int>(req.ConnectTimeoutMs ? req.ConnectTimeoutMs : req.TimeoutMs);
+    ::WinHttpSetTimeouts(session.get(), connectTimeout, connectTimeout, timeout, timeout);
     const unique_hinternet connect(::WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
     if (!connect) return Failed(res);
     const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
     const unique_hinternet request(::WinHttpOpenRequest(connect.get(), ToWide(req.Method).c_str(), path.c_str(), nullptr,
                                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
     if (!request) return Failed(res);
-    ::WinHttpSetTimeouts(request.get(), timeout, timeout, timeout, timeout);
+    ::WinHttpSetTimeouts(request.get(), connectTimeout, connectTimeout, timeout, timeout);
+    // The wait for the answer's head has a timeout of its own, unbounded in some WinHTTPs.
+    DWORD headTimeout = req.TimeoutMs;
+    ::WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headTimeout, sizeof(headTimeout));
+    if (!req.FollowRedirects) {
+        DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+        if (!::WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof(never)))
+            return Failed(res);
+    }
 
     std::wstring headers;
     for (const auto& [name, value] : req.Headers) headers += ToWide(name) + L": " + ToWide(value) + L"\r\n";
+    const DWORD total = static_cast<DWORD>(bodyLength);
+    void* inline_ = streamed || req.Body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(req.Body.data());
+    if (stop()) return res;
     if (!::WinHttpSendRequest(request.get(), headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                              headers.empty() ? 0 : static_cast<DWORD>(-1),
-                              req.Body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(req.Body.data()),
-                              static_cast<DWORD>(req.Body.size()), static_cast<DWORD>(req.Body.size()), 0) ||
-        !::WinHttpReceiveResponse(request.get(), nullptr))
+                              headers.empty() ? 0 : static_cast<DWORD>(-1), inline_, streamed ? 0 : total, total, 0))
         return Failed(res);
+    if (streamed) {
+        // The body goes out in pieces straight from its source: one buffer, whatever its size.
+        std::string piece(64 * 1024, '\0');
+        for (std::uint64_t sent = 0; sent < bodyLength;) {
+            if (stop()) return res;
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), bodyLength - sent));
+            const std::size_t got = req.ReadBody(piece.data(), want);
+            if (got == 0 || got > want) {
+                res.Error = ERROR_HANDLE_EOF;
+                return res;
+            }
+            for (std::size_t at = 0; at < got;) {
+                DWORD written = 0;
+                if (!::WinHttpWriteData(request.get(), piece.data() + at, static_cast<DWORD>(got - at), &written) ||
+                    written == 0)
+                    return Failed(res);
+                at += written;
+            }
+            sent += got;
+        }
+    }
+    if (stop()) return res;
+    if (!::WinHttpReceiveResponse(request.get(), nullptr)) return Failed(res);
 
     DWORD status = 0, size = sizeof(status);
     if (!::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
@@ -78,6 +122,10 @@ THttpResponse HttpSend(const THttpRequest& req) {
 
     std::string buffer(64 * 1024, '\0');
     for (;;) {
+        if (stop()) {
+            res.Body.clear();
+            return res;
+        }
         DWORD read = 0;
         if (!::WinHttpReadData(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read)) {
             res.Error = ::GetLastError();

@@ -8,9 +8,12 @@
 //   if (!res.Answered) ... res.Error (Win32 error code) ...    // no HTTP answer at all
 //   else if (res.Status == 200) ... res.Body ...
 //
-// POST: set Method = "POST", Body and a "Content-Type" header. Redirects are followed by WinHTTP
-// except from https to http. A body larger than MaxResponseBytes ends the call with
-// Answered = true and TooLarge = true (the part read is dropped).
+// POST: set Method = "POST", Body and a "Content-Type" header; or stream the body from a source
+// with BodyLength and ReadBody (sent in pieces with WinHttpWriteData, never held whole).
+// Redirects are followed by WinHTTP except from https to http, or not at all with
+// FollowRedirects = false (the 3xx answer is returned). A body larger than MaxResponseBytes ends
+// the call with Answered = true and TooLarge = true (the part read is dropped). StopRequested is
+// asked between the pieces sent and received; once it says true the call ends with Cancelled.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +31,18 @@ struct THttpRequest {
     std::vector<std::pair<std::string, std::string>> Headers;
     std::string Body;
     std::string UserAgent;
-    unsigned TimeoutMs = 30000;  // each of resolve, connect, send and receive
+    unsigned TimeoutMs = 30000;  // each of resolve, connect, send and receive (also the wait for
+                                 // the answer's head)
+    unsigned ConnectTimeoutMs = 0;  // resolve and connect when not 0
     std::uint64_t MaxResponseBytes = 8u << 20;
+    bool FollowRedirects = true;
+    // A streamed body instead of Body: BodyLength bytes pulled through ReadBody, which fills up
+    // to `capacity` bytes and returns how many (0 before the end: the source failed, the call
+    // ends with Error ERROR_HANDLE_EOF). Exceptions of ReadBody pass through HttpSend.
+    std::uint64_t BodyLength = 0;
+    std::function<std::size_t(char* buffer, std::size_t capacity)> ReadBody;
+    // Any thread may make it return true; the call then ends at the next piece (Cancelled).
+    std::function<bool()> StopRequested;
     // When set, the body is handed over in pieces instead of collected in Body; returning
     // false cancels the transfer (Answered stays true, Cancelled is set).
     std::function<bool(std::string_view piece)> OnData;
@@ -42,7 +55,7 @@ struct THttpResponse {
     std::string Body;        // empty when OnData took the body
     std::uint64_t BodyBytes = 0;
     bool TooLarge = false;
-    bool Cancelled = false;
+    bool Cancelled = false;  // OnData or StopRequested ended the call
     unsigned long Error = 0;  // Win32/WinHTTP error code of the failing step, 0 when none
 };
 

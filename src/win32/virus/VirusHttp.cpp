@@ -7,85 +7,68 @@
 #include <thread>
 
 #include "virus/VirusServiceError.h"
-#include "win32/util/UniqueHandle.h"
-#include "win32/util/WinString.h"
+#include "win32/platform/Win32Http.h"
 
 namespace quillon::win32 {
 namespace {
 
-struct HinternetTraits {
-    static HINTERNET invalid() noexcept { return nullptr; }
-    static void close(HINTERNET h) noexcept { ::WinHttpCloseHandle(h); }
-};
-using unique_hinternet = unique_any<HINTERNET, HinternetTraits>;
+using virus::TVirusFailure;
 
-[[noreturn]] void Fail(const char* what) {
-    const DWORD code = ::GetLastError();  // captured before anything else can change it
-    throw virus::VirusServiceError(std::string("HTTP-Fehler bei ") + what + " (" + std::to_string(code) + ")");
+// What a failed request means for the user; the code is WinHTTP's or Win32's.
+TVirusFailure FailureOf(unsigned long code) {
+    switch (code) {
+        case ERROR_WINHTTP_TIMEOUT:
+            return TVirusFailure::Timeout;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+            return TVirusFailure::NoConnection;
+        case ERROR_WINHTTP_SECURE_FAILURE:
+        case ERROR_WINHTTP_SECURE_CHANNEL_ERROR:
+        case ERROR_WINHTTP_SECURE_INVALID_CERT:
+        case ERROR_WINHTTP_SECURE_CERT_REV_FAILED:
+        case ERROR_WINHTTP_SECURE_INVALID_CA:
+        case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
+        case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+            return TVirusFailure::SecureChannel;
+        case ERROR_WINHTTP_OPERATION_CANCELLED:
+            return TVirusFailure::Cancelled;
+        default:
+            return TVirusFailure::Other;
+    }
 }
 
 }  // namespace
 
-std::string TWinHttpVirusClient::Post(const std::string& url, const std::string& contentType, std::string_view body) {
-    if (!virus::IsAllowedServiceUrl(url)) throw virus::VirusServiceError("Die Adresse ist nicht erlaubt: " + url);
-    if (body.size() > MAXDWORD) throw virus::VirusServiceError("Die Anfrage ist zu groß");
+virus::TServiceAnswer TWinHttpVirusClient::Post(const std::string& url, const std::string& contentType,
+                                               virus::IRequestBody& body, const std::atomic<bool>* cancel) {
+    if (!virus::IsAllowedServiceUrl(url))
+        throw virus::VirusServiceError("Die Adresse ist nicht erlaubt: " + url, TVirusFailure::AddressRefused);
+    THttpRequest req;
+    req.Method = "POST";
+    req.Url = url;
+    req.UserAgent = "Quillon/1.0";
+    req.Headers = {{"Content-Type", contentType}};
+    req.BodyLength = body.Size();
+    req.ReadBody = [&body](char* buffer, std::size_t capacity) { return body.Read(buffer, capacity); };
+    req.FollowRedirects = false;
+    req.MaxResponseBytes = virus::kMaxAnswerBytes;
+    req.ConnectTimeoutMs = timeouts_.connectMs;
+    req.TimeoutMs = timeouts_.transferMs;
+    if (cancel) req.StopRequested = [cancel] { return cancel->load(); };
 
-    std::wstring wideUrl = ToWide(url);
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof(parts);
-    parts.dwSchemeLength = static_cast<DWORD>(-1);
-    parts.dwHostNameLength = static_cast<DWORD>(-1);
-    parts.dwUrlPathLength = static_cast<DWORD>(-1);
-    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!::WinHttpCrackUrl(wideUrl.c_str(), 0, 0, &parts)) Fail("WinHttpCrackUrl");
-    const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
-    if (parts.lpszExtraInfo) path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    if (path.empty()) path = L"/";
-
-    unique_hinternet session(::WinHttpOpen(L"Quillon/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                           WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!session) Fail("WinHttpOpen");
-    const int t = static_cast<int>(timeoutMs_);
-    if (!::WinHttpSetTimeouts(session.get(), t, t, t, t)) Fail("WinHttpSetTimeouts");
-    unique_hinternet connection(::WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
-    if (!connection) Fail("WinHttpConnect");
-    unique_hinternet request(::WinHttpOpenRequest(connection.get(), L"POST", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                                  WINHTTP_DEFAULT_ACCEPT_TYPES, secure ? WINHTTP_FLAG_SECURE : 0));
-    if (!request) Fail("WinHttpOpenRequest");
-    DWORD redirects = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-    if (!::WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &redirects, sizeof(redirects)))
-        Fail("WinHttpSetOption");
-
-    const std::wstring headers = L"Content-Type: " + ToWide(contentType) + L"\r\n";
-    // WinHTTP only reads the body: the const_cast does not let it change anything.
-    void* data = body.empty() ? WINHTTP_NO_REQUEST_DATA : const_cast<char*>(body.data());
-    const DWORD size = static_cast<DWORD>(body.size());
-    if (!::WinHttpSendRequest(request.get(), headers.c_str(), static_cast<DWORD>(-1), data, size, size, 0))
-        Fail("WinHttpSendRequest");
-    if (!::WinHttpReceiveResponse(request.get(), nullptr)) Fail("WinHttpReceiveResponse");
-
-    // The status code is not looked at: the service's answer is its body.
-    std::string answer;
-    for (;;) {
-        DWORD available = 0;
-        if (!::WinHttpQueryDataAvailable(request.get(), &available)) Fail("WinHttpQueryDataAvailable");
-        if (available == 0) break;
-        if (answer.size() + available > virus::kMaxAnswerBytes)
-            throw virus::VirusServiceError("Die Antwort des Dienstes ist zu groß");
-        const std::size_t at = answer.size();
-        answer.resize(at + available);
-        DWORD read = 0;
-        if (!::WinHttpReadData(request.get(), answer.data() + at, available, &read)) Fail("WinHttpReadData");
-        answer.resize(at + read);
-        if (read == 0) break;
-    }
-    return answer;
+    THttpResponse res = HttpSend(req);
+    if (res.Cancelled) throw virus::VirusServiceError("Abgebrochen", TVirusFailure::Cancelled);
+    if (res.TooLarge) throw virus::VirusServiceError("Die Antwort des Dienstes ist zu groß", TVirusFailure::AnswerTooLarge);
+    if (!res.Answered)
+        throw virus::VirusServiceError("HTTP-Fehler (" + std::to_string(res.Error) + ")", FailureOf(res.Error));
+    // The status goes to the caller: the service's answer is its body.
+    return {static_cast<int>(res.Status), std::move(res.Body)};
 }
 
-virus::TVirusHttpFactory WinHttpVirusFactory(DWORD timeoutMs) {
-    return [timeoutMs] { return std::make_unique<TWinHttpVirusClient>(timeoutMs); };
+virus::TVirusHttpFactory WinHttpVirusFactory(TVirusTimeouts timeouts) {
+    return [timeouts] { return std::make_unique<TWinHttpVirusClient>(timeouts); };
 }
 
 namespace {

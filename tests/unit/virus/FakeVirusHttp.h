@@ -2,6 +2,8 @@
 // A scripted HTTP client for the virus-scan client: records every POST and answers from a list
 // (or raises a transport error), plus a reader of multipart bodies for the assertions.
 
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,7 @@ namespace quillon::virus::testing {
 
 struct RecordedPost {
     std::string url, contentType, body;
+    std::uint64_t announcedSize = 0;  // what the body said its size was before it was read
 };
 
 struct FormPart {
@@ -63,9 +66,13 @@ public:
     struct Answer {
         std::string body;
         bool fail = false;  // a transport error instead of a body
+        int status = 200;
+        TVirusFailure failure = TVirusFailure::NoConnection;
     };
-    void Push(std::string body) { answers_.push_back({std::move(body), false}); }
-    void PushFailure() { answers_.push_back({{}, true}); }
+    void Push(std::string body, int status = 200) { answers_.push_back({std::move(body), false, status}); }
+    void PushFailure(TVirusFailure kind = TVirusFailure::NoConnection) {
+        answers_.push_back({{}, true, 0, kind});
+    }
 
     TVirusHttpFactory Factory() {
         return [this] { return std::make_unique<Client>(*this); };
@@ -78,14 +85,16 @@ private:
     public:
         explicit Client(FakeVirusService& s) : s_(s) { ++s_.clientsAlive; }
         ~Client() override { --s_.clientsAlive; }
-        std::string Post(const std::string& url, const std::string& contentType, std::string_view body) override {
+        TServiceAnswer Post(const std::string& url, const std::string& contentType, IRequestBody& body,
+                            const std::atomic<bool>*) override {
             std::lock_guard lock(s_.mutex_);
-            s_.posts.push_back({url, contentType, std::string(body)});
-            if (s_.answers_.empty()) return {};
+            const std::uint64_t size = body.Size();
+            s_.posts.push_back({url, contentType, ReadAll(body), size});
+            if (s_.answers_.empty()) return {200, {}};
             Answer a = s_.answers_.front();
             s_.answers_.pop_front();
-            if (a.fail) throw VirusServiceError("Verbindung fehlgeschlagen");
-            return a.body;
+            if (a.fail) throw VirusServiceError("Verbindung fehlgeschlagen", a.failure);
+            return {a.status, a.body};
         }
 
     private:

@@ -3,6 +3,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "FakeVirusHttp.h"
@@ -255,25 +257,153 @@ TEST_F(VirusCheckTest, PermalinkOnlyForHttpsAddresses) {
     EXPECT_EQ(PermalinkHtml("https://vt/a&b"), "<a href=\"https://vt/a&amp;b\">Analyse-Ergebnis im Internet ansehen ...</a>");
 }
 
-TEST_F(VirusCheckTest, ErrorsEndTheCheckQuietlyAndKeepWhatWasShown) {
-    // Upload fails: the upload line stays, the button comes back, no dialog.
-    service.PushFailure();
-    SendWithConsent();
-    RunTaskAndQueue();
-    EXPECT_EQ(page.mmoVirusResult.Lines.size(), 1u);
-    EXPECT_TRUE(page.btnSendForAnalyse.Enabled);
-    EXPECT_TRUE(errors.empty());
-
-    // Report is no JSON: upload line and link stay.
-    service.Push(kUploadAnswer);
-    service.Push("<html>oops</html>");
-    SendWithConsent();
-    RunTaskAndQueue();
-    EXPECT_EQ(page.mmoVirusResult.Lines.size(), 1u);
+TEST_F(VirusCheckTest, FailuresEndTheCheckWithAGermanLineAndKeepWhatWasShown) {
+    const struct {
+        const char* what;
+        std::function<void(FakeVirusService&)> script;
+        std::string line;
+        std::size_t linesBefore;  // upload line (and link) already shown
+    } cases[] = {
+        {"no network", [](FakeVirusService& f) { f.PushFailure(TVirusFailure::NoConnection); },
+         "Die Prüfung ist fehlgeschlagen: keine Verbindung zum Analysedienst. Bitte prüfen Sie die Internetverbindung.", 1},
+        {"no answer in time", [](FakeVirusService& f) { f.PushFailure(TVirusFailure::Timeout); },
+         "Die Prüfung ist fehlgeschlagen: Der Analysedienst hat nicht rechtzeitig geantwortet (Zeitüberschreitung).", 1},
+        {"key refused", [](FakeVirusService& f) { f.Push("", 403); },
+         "Die Prüfung ist fehlgeschlagen: Der Analysedienst hat die Anfrage abgelehnt (HTTP 403). Der "
+         "Zugangsschlüssel wurde nicht angenommen.", 1},
+        {"report no JSON", [](FakeVirusService& f) { f.Push(kUploadAnswer); f.Push("<html>oops</html>"); },
+         "Die Prüfung ist fehlgeschlagen: Die Antwort des Analysedienstes ist nicht lesbar.", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.script(service);
+        SendWithConsent();
+        RunTaskAndQueue();
+        const auto& lines = page.mmoVirusResult.Lines;
+        ASSERT_EQ(lines.size(), c.linesBefore + 1);
+        EXPECT_EQ(lines.front(), "Übertrage die Datei \"Some Tool.exe\" an VirusTotal zur Analyse");
+        EXPECT_EQ(lines.back(), c.line);
+        EXPECT_EQ(page.mmoVirusResult.FontColor, ui::clRed);
+        EXPECT_TRUE(page.btnSendForAnalyse.Enabled);
+        EXPECT_FALSE(page.btnCancelVirus.Visible);
+        EXPECT_FALSE(page.marqueeVirus.Visible);
+        EXPECT_FALSE(page.gaugeVirus.Visible);
+        EXPECT_TRUE(errors.empty());  // a line on the page, no dialog
+        EXPECT_EQ(service.clientsAlive, 0);
+    }
+    // The link of the upload stays when only the report failed.
     EXPECT_FALSE(page.hlblPermalink.Text.empty());
-    EXPECT_FALSE(page.gaugeVirus.Visible);
+}
+
+TEST_F(VirusCheckTest, WithoutAWellFormedKeyNothingIsSentAndThePageSaysWhereTheKeyGoes) {
+    const struct {
+        std::string key;
+        const char* first;
+    } cases[] = {
+        {"", kVirusNoKey},
+        {"   ", kVirusNoKey},
+        {std::string(63, 'a'), kVirusBadKey},
+        {std::string(64, 'g'), kVirusBadKey},
+        {std::string(65, 'a'), kVirusBadKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("key of " + std::to_string(c.key.size()) + " characters");
+        TVirusCheckServices s = Services();
+        s.ApiKey = c.key;
+        TVirusCheck keyless(s);
+        keyless.ShowVirusPage(file);
+        keyless.cbPrivacyPolicyAccepted.Checked = true;
+        keyless.btnSendForAnalyseClick();
+        EXPECT_TRUE(tasks.empty());
+        EXPECT_TRUE(service.posts.empty());
+        EXPECT_TRUE(errors.empty());
+        EXPECT_TRUE(keyless.btnSendForAnalyse.Enabled);
+        EXPECT_FALSE(keyless.marqueeVirus.Visible);
+        EXPECT_EQ(keyless.mmoVirusResult.FontColor, ui::clRed);
+        ASSERT_EQ(keyless.mmoVirusResult.Lines.size(), 2u);
+        EXPECT_EQ(keyless.mmoVirusResult.Lines[0], c.first);
+        EXPECT_EQ(keyless.mmoVirusResult.Lines[1],
+                  "Tragen Sie den Schlüssel in die Installationsdatei Quillon.install.ini neben Quillon.exe ein: "
+                  "Abschnitt [VirusTotal], Schlüssel ApiKey.");
+        // The page's label shows the same lines (the key itself never).
+        EXPECT_NE(keyless.mmoVirusResult.View.Text.find("Quillon.install.ini"), std::string::npos);
+    }
+    // Consent is still asked first.
+    TVirusCheckServices s = Services();
+    s.ApiKey.clear();
+    TVirusCheck keyless(s);
+    keyless.ShowVirusPage(file);
+    keyless.btnSendForAnalyseClick();
+    EXPECT_EQ(errors.size(), 1u);
+    // A key with blanks around it is used without them.
+    service.Push(kUploadAnswer);
+    s.ApiKey = "  " + std::string(64, 'b') + "\r\n";
+    TVirusCheck padded(s);
+    padded.ShowVirusPage(file);
+    padded.cbPrivacyPolicyAccepted.Checked = true;
+    padded.btnSendForAnalyseClick();
+    RunTaskAndQueue();
+    ASSERT_FALSE(service.posts.empty());
+    EXPECT_EQ(ParseForm(service.posts[0].contentType, service.posts[0].body).back().value, std::string(64, 'b'));
+}
+
+TEST_F(VirusCheckTest, CancelEndsTheBusyStateAtOnceAndNothingOfTheCheckReachesThePageAfterwards) {
+    service.Push(kUploadAnswer);
+    service.Push(Report(2, 1, R"("A":{"detected":true,"result":"x"})"));
+    SendWithConsent();
+    EXPECT_TRUE(page.btnCancelVirus.Visible);
+    EXPECT_EQ(page.btnCancelVirus.Caption, "Abbrechen");
+    // The worker has handed over its upload line and is waiting for the service.
+    ASSERT_EQ(tasks.size(), 1u);
+    const std::shared_ptr<TVirusScanTask> task = page.FVirusScanTask();
+    page.btnCancelVirusClick();
+    EXPECT_TRUE(task->cancelled);
     EXPECT_TRUE(page.btnSendForAnalyse.Enabled);
-    EXPECT_EQ(service.clientsAlive, 0);
+    EXPECT_FALSE(page.btnCancelVirus.Visible);
+    EXPECT_FALSE(page.marqueeVirus.Visible);
+    EXPECT_EQ(page.mmoVirusResult.Lines, std::vector<std::string>{"Die Prüfung wurde abgebrochen."});
+    // The cancelled worker sends nothing more; whatever it had queued is dropped.
+    RunTaskAndQueue();
+    EXPECT_TRUE(service.posts.empty());
+    EXPECT_EQ(page.mmoVirusResult.Lines, std::vector<std::string>{"Die Prüfung wurde abgebrochen."});
+    EXPECT_FALSE(page.gaugeVirus.Visible);
+    // A new check runs normally.
+    SendWithConsent();
+    RunTaskAndQueue();
+    EXPECT_EQ(service.posts.size(), 2u);
+    EXPECT_TRUE(page.gaugeVirus.Visible);
+    EXPECT_TRUE(page.btnSendForAnalyse.Enabled);
+}
+
+TEST_F(VirusCheckTest, CancelWhileTheWorkerRunsDropsItsLaterStepsEvenAfterANewCheckStarted) {
+    service.Push(kUploadAnswer);
+    SendWithConsent();
+    const std::shared_ptr<TVirusScanTask> first = page.FVirusScanTask();
+    auto firstBody = std::move(tasks.front());
+    tasks.clear();
+    // The worker uploads and queues its steps, but the UI thread only gets to them after the
+    // user cancelled and started the next check.
+    firstBody();
+    page.btnCancelVirusClick();
+    service.Push(kUploadAnswer);
+    service.Push(R"({"response_code":0})");
+    SendWithConsent();
+    DrainQueue();  // the first check's steps: all dropped
+    EXPECT_TRUE(page.mmoVirusResult.Lines.empty());
+    EXPECT_FALSE(page.btnSendForAnalyse.Enabled);  // the second check is still busy
+    RunTaskAndQueue();
+    EXPECT_TRUE(page.btnSendForAnalyse.Enabled);
+    EXPECT_EQ(page.mmoVirusResult.Lines.size(), 1u);
+}
+
+TEST(VirusMemo, ViewIsEscapedMarkUpKeepingEveryBlank) {
+    TMemo memo;
+    memo.Add("a<b> & c");
+    memo.Add("Virus-Meldung X   :y\r\n");
+    EXPECT_EQ(memo.View.Text,
+              "<font face=\"Consolas\">a&lt;b&gt; &amp; c<br>Virus-Meldung X &nbsp;&nbsp;:y<br></font>");
+    memo.Clear();
+    EXPECT_EQ(memo.View.Text, "<font face=\"Consolas\"></font>");
 }
 
 TEST_F(VirusCheckTest, CancelledTaskQueuesNothingMore) {

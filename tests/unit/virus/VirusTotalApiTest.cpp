@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
@@ -24,7 +25,8 @@ TEST(MultipartForm, ExactBodyWithFieldsInOrder) {
     form.AddFileContent("file", "prog.exe", "MZ\0\r\n--X"s);
     form.AddField("apikey", "k");
     EXPECT_EQ(form.ContentType(), "multipart/form-data; boundary=XyZ");
-    EXPECT_EQ(form.Build(), "--XyZ\r\n"
+    TStreamedBody body = form.Build();
+    EXPECT_EQ(ReadAll(body), "--XyZ\r\n"
                             "Content-Disposition: form-data; name=\"file\"; filename=\"prog.exe\"\r\n"
                             "Content-Type: application/octet-stream\r\n"
                             "\r\n"
@@ -39,7 +41,8 @@ TEST(MultipartForm, ExactBodyWithFieldsInOrder) {
 TEST(MultipartForm, HostileFileNameCannotAddHeadersOrParts) {
     TMultipartForm form("B0");
     form.AddFileContent("file", "a\"; name=\"apikey\r\nX-Evil: 1\r\n.exe", "x");
-    const std::string body = form.Build();
+    TStreamedBody built = form.Build();
+    const std::string body = ReadAll(built);
     EXPECT_NE(body.find("filename=\"a%22; name=%22apikey%0D%0AX-Evil: 1%0D%0A.exe\""), std::string::npos);
     const auto parts = ParseForm(form.ContentType(), body);
     ASSERT_EQ(parts.size(), 1u);
@@ -49,7 +52,8 @@ TEST(MultipartForm, HostileFileNameCannotAddHeadersOrParts) {
 TEST(MultipartForm, BoundaryInsideContentIsReplaced) {
     TMultipartForm form("SAME");
     form.AddFileContent("file", "f", "abc--SAME--\r\n");
-    const std::string body = form.Build();
+    TStreamedBody built = form.Build();
+    const std::string body = ReadAll(built);
     EXPECT_NE(form.Boundary(), "SAME");
     const auto parts = ParseForm(form.ContentType(), body);
     ASSERT_EQ(parts.size(), 1u);
@@ -58,7 +62,112 @@ TEST(MultipartForm, BoundaryInsideContentIsReplaced) {
 
 TEST(MultipartForm, UnreadableFileRaises) {
     TMultipartForm form;
-    EXPECT_THROW(form.AddFile("file", "/nonexistent/dir/file.exe"), VirusServiceError);
+    try {
+        form.AddFile("file", "/nonexistent/dir/file.exe");
+        ADD_FAILURE();
+    } catch (const VirusServiceError& e) {
+        EXPECT_EQ(e.Kind(), TVirusFailure::FileUnreadable);
+    }
+}
+
+// A file part is read from the file while the body is pulled, piece by piece, whatever the
+// size of the pieces; its size is fixed when the form is built.
+class StreamedFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = std::filesystem::temp_directory_path() / "quillon_streamed_form.bin";
+        Write(std::string(100000, 'A'));
+    }
+    void TearDown() override { std::filesystem::remove(path); }
+    void Write(const std::string& content) { std::ofstream(path, std::ios::binary | std::ios::trunc) << content; }
+    std::filesystem::path path;
+};
+
+TEST_F(StreamedFormTest, FileIsReadWhileSendingInPiecesOfAnySize) {
+    for (std::size_t piece : {1u, 7u, 4096u, 65536u, 1u << 20}) {
+        SCOPED_TRACE(piece);
+        Write(std::string(100000, 'A'));
+        TMultipartForm form("BND");
+        form.AddFile("file", path.string());
+        form.AddField("apikey", "k");
+        TStreamedBody body = form.Build();
+        // Only now does the content change: what goes out is what the file holds while sending.
+        Write(std::string(50000, 'B') + std::string(50000, 'C'));
+        std::string sent;
+        std::vector<char> buffer(piece);
+        for (std::size_t n; (n = body.Read(buffer.data(), buffer.size())) > 0;) {
+            ASSERT_LE(n, piece);
+            sent.append(buffer.data(), n);
+        }
+        EXPECT_EQ(sent.size(), body.Size());
+        const auto parts = ParseForm(form.ContentType(), sent);
+        ASSERT_EQ(parts.size(), 2u);
+        EXPECT_EQ(parts[0].fileName, "quillon_streamed_form.bin");
+        EXPECT_EQ(parts[0].value, std::string(50000, 'B') + std::string(50000, 'C'));
+        EXPECT_EQ(parts[1].value, "k");
+    }
+}
+
+TEST_F(StreamedFormTest, FileThatShrinksOrGoesWhileSendingRaisesAndOneOverTheLimitIsRefusedAtOnce) {
+    for (bool remove : {false, true}) {
+        TMultipartForm form;
+        form.AddFile("file", path.string());
+        TStreamedBody body = form.Build();
+        if (remove) std::filesystem::remove(path);
+        else Write("short");
+        try {
+            (void)ReadAll(body);
+            ADD_FAILURE() << "removed: " << remove;
+        } catch (const VirusServiceError& e) {
+            EXPECT_EQ(e.Kind(), TVirusFailure::FileUnreadable);
+        }
+        Write(std::string(10, 'A'));
+    }
+    // The service takes at most 32 MiB: one byte more is refused before anything is read.
+    std::filesystem::resize_file(path, kMaxUploadBytes + 1);
+    TMultipartForm form;
+    try {
+        form.AddFile("file", path.string());
+        ADD_FAILURE();
+    } catch (const VirusServiceError& e) {
+        EXPECT_EQ(e.Kind(), TVirusFailure::FileTooLarge);
+    }
+    std::filesystem::resize_file(path, kMaxUploadBytes);  // the limit itself is taken
+    TMultipartForm atLimit;
+    atLimit.AddFile("file", path.string());
+    EXPECT_GT(atLimit.Build().Size(), kMaxUploadBytes);
+}
+
+TEST(VirusTotalApi, EmptyAnswerWithARefusingStatusIsAnErrorNotAnEmptyResult) {
+    FakeVirusService service;
+    TVirusTotalAPI api(kKey, kBase, service.Factory());
+    for (int status : {204, 403, 500}) {
+        service.Push("", status);
+        try {
+            (void)api.reportFile("h");
+            ADD_FAILURE() << status;
+        } catch (const VirusServiceError& e) {
+            EXPECT_EQ(e.Kind(), TVirusFailure::Rejected);
+            EXPECT_EQ(e.HttpStatus(), status);
+        }
+    }
+    service.Push("", 200);
+    EXPECT_EQ(api.reportFile("h").response_code, 0);
+    service.Push(R"({"response_code":0})", 404);  // a body counts whatever the status
+    EXPECT_EQ(api.reportFile("h").response_code, 0);
+}
+
+TEST(VirusTotalApi, CancelledClientSendsNothing) {
+    FakeVirusService service;
+    std::atomic<bool> cancel{true};
+    TVirusTotalAPI api(kKey, kBase, service.Factory(), &cancel);
+    try {
+        (void)api.reportFile("h");
+        ADD_FAILURE();
+    } catch (const VirusServiceError& e) {
+        EXPECT_EQ(e.Kind(), TVirusFailure::Cancelled);
+    }
+    EXPECT_TRUE(service.posts.empty());
 }
 
 TEST(VirusServiceUrl, OnlyHttpsOrLoopbackTestServer) {
@@ -118,6 +227,7 @@ TEST_F(VirusTotalApiTest, ScanFileUploadsFileThenKeyAndReadsObject) {
     EXPECT_EQ(parts[1].value, kKey);
     EXPECT_EQ(send, (TvtFileSend{"Scan request successfully queued", "r", "s", "https://vt/p", "abc", "def", "ghi"}));
     EXPECT_EQ(service.clientsAlive, 0);
+    EXPECT_EQ(service.posts[0].announcedSize, service.posts[0].body.size());  // Content-Length before sending
 }
 
 TEST_F(VirusTotalApiTest, ScanFileOfMissingFileSendsNothing) {

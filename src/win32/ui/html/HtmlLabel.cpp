@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "ui/HtmlText.h"
 #include "win32/ui/Dpi.h"
 #include "win32/util/WinString.h"
 
@@ -71,6 +72,8 @@ void THtmlLabel::SetText(std::string markup) {
         before = std::move(layout_);
     }
     text_ = std::move(markup);
+    // The window text is the plain text, for screen readers and other programs that ask.
+    if (hwnd_) SetWindowTextW(hwnd_, ToWide(HTMLToPlainText(text_)).c_str());
     doc_ = std::make_unique<html::TMiniHTML>(text_);  // a text that does not parse shows what did
     hoverLink_ = pressedLink_ = -1;
     scrollY_ = 0;  // a new text starts at its top

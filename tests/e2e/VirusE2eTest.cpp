@@ -1,0 +1,282 @@
+// The virus check through the real Quillon.exe: a child process's row in the grid, right click,
+// "Virus-Check..." from the action menu, then the page. The service is a loopback server of the
+// test named in Quillon.install.ini beside the program, so the test sees whether anything was
+// sent.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "E2eSupport.h"
+#include "Screenshot.h"
+#include "ui/window/MainLayout.h"
+
+namespace quillon::e2e {
+namespace {
+
+template <typename F>
+bool WaitFor(F cond, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (!cond()) {
+        if (GetTickCount64() > end) return false;
+        Sleep(100);
+    }
+    return true;
+}
+
+// Counts connections on 127.0.0.1; each one is held open without an answer (a service that
+// does not answer) until the server stops.
+class SilentService {
+public:
+    SilentService() {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        listen(listener_, 8);
+        int len = sizeof(addr);
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                SOCKET s = accept(listener_, nullptr, nullptr);
+                if (s == INVALID_SOCKET || stop_) {
+                    if (s != INVALID_SOCKET) closesocket(s);
+                    return;
+                }
+                ++connections_;
+                held_.push_back(s);
+            }
+        });
+    }
+    ~SilentService() {
+        stop_ = true;
+        closesocket(listener_);
+        // A connection of our own wakes a waiting accept where closing does not.
+        SOCKET wake = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port_);
+        connect(wake, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        closesocket(wake);
+        thread_.join();
+        for (SOCKET s : held_) closesocket(s);
+        WSACleanup();
+    }
+    std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int Connections() const { return connections_; }
+
+private:
+    SOCKET listener_ = INVALID_SOCKET;
+    unsigned short port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::vector<SOCKET> held_;  // accept thread only, then the destructor
+    std::thread thread_;
+};
+
+// Quillon.install.ini beside the program for the time of a test; an earlier one comes back.
+class InstallFile {
+public:
+    explicit InstallFile(const std::string& content) {
+        path_ = std::filesystem::path(ExeDir()) / L"Quillon.install.ini";
+        backup_ = path_;
+        backup_ += L".e2e-backup";
+        if (std::filesystem::exists(path_)) std::filesystem::rename(path_, backup_);
+        std::ofstream(path_, std::ios::binary) << content;
+    }
+    ~InstallFile() {
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+        if (std::filesystem::exists(backup_)) std::filesystem::rename(backup_, path_, ec);
+    }
+
+private:
+    std::filesystem::path path_, backup_;
+};
+
+// The text of a window of another process (GetWindowText does not ask other processes).
+std::wstring TextOf(HWND hwnd) {
+    wchar_t text[4096] = {};
+    SendMessageW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// The first visible child window of `main` whose text holds `part` (or ends with it); null
+// when none.
+HWND ChildWithText(HWND main, const std::wstring& part, bool atEnd = false) {
+    struct Search {
+        std::wstring part;
+        bool atEnd;
+        HWND found = nullptr;
+    } search{part, atEnd};
+    EnumChildWindows(
+        main,
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            const std::wstring text = TextOf(hwnd);
+            const std::size_t at = text.rfind(s->part);
+            if (!IsWindowVisible(hwnd) || at == std::wstring::npos) return TRUE;
+            if (s->atEnd && at + s->part.size() != text.size()) return TRUE;
+            s->found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A top-level window of class `cls` of process `pid`, visible; null when none.
+HWND TopWindowOf(DWORD pid, const wchar_t* cls) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, cls, nullptr); w; w = FindWindowExW(nullptr, w, cls, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+void PostKey(HWND w, UINT key) {
+    PostMessageW(w, WM_KEYDOWN, key, 0);
+    PostMessageW(w, WM_KEYUP, key, 0xC0000000);
+    Sleep(80);
+}
+
+struct VirusPageRig : ::testing::Test {
+    // The program and a child process that holds the most memory, so that it heads the grid.
+    StartedProcess child;
+    std::unique_ptr<RunningQuillon> q;
+    ui::TMainLayout layout{};
+
+    void StartWith(const std::string& installFile) {
+        install = std::make_unique<InstallFile>(installFile);
+        child = StartBeside(L"quillon_test_child.exe", L"--alloc 200 --no-stdin --exit-after 180000 virus-e2e");
+        ASSERT_TRUE(child.process);
+        q = std::make_unique<RunningQuillon>();
+        ASSERT_NE(q->window, nullptr);
+    }
+    void TearDown() override {
+        if (q) q->Close();
+        if (child.process) TerminateProcess(child.process.get(), 0);
+        install.reset();
+    }
+
+    // Right click on the child's row, "Virus-Check..." from the action menu.
+    void OpenVirusPageOfTheChild() {
+        HWND grid = FindWindowExW(q->window, nullptr, L"QuillonProcessGrid", nullptr);
+        if (!grid || !IsWindowVisible(grid)) q->Click(q->Layout().btnExpandCollaps);
+        ASSERT_TRUE(WaitFor([&] { return (grid = FindWindowExW(q->window, nullptr, L"QuillonProcessGrid", nullptr)) &&
+                                         IsWindowVisible(grid); },
+                            10000));
+        // The search box selects the child's row once the table holds it.
+        HWND search = GetDlgItem(q->window, 1001);
+        ASSERT_NE(search, nullptr);
+        auto cell = [&](int row) {
+            RECT r{q->S(175 + 50), q->S(row * 32 + 4), q->S(175 + 56), q->S(row * 32 + 8)};
+            MapWindowPoints(grid, q->window, reinterpret_cast<POINT*>(&r), 2);
+            return AverageColor(q->window, r);
+        };
+        int row = 0;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                SendMessageW(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+                SendMessageW(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"quillon_test_child"));
+                Sleep(300);
+                for (int r = 1; r <= 8; ++r)
+                    if (cell(r) == 0xFEECA5u) return (row = r) != 0;  // the selection colour
+                return false;
+            },
+            20000));
+        const LPARAM at = MAKELPARAM(q->S(300), q->S(row * 32 + 12));
+        PostMessageW(grid, WM_MOUSEMOVE, 0, at);
+        PostMessageW(grid, WM_RBUTTONDOWN, MK_RBUTTON, at);
+        PostMessageW(grid, WM_RBUTTONUP, 0, at);
+        HWND menu = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (menu = TopWindowOf(q->app.pid, L"#32768")) != nullptr; }, 5000));
+        // Down the items (separators are passed over): protect, suppress, ignore, shrink,
+        // super-boost, web search, virus check.
+        for (int i = 0; i < 7; ++i) PostKey(menu, VK_DOWN);
+        PostKey(menu, VK_RETURN);
+        ASSERT_TRUE(WaitFor([&] { return TopWindowOf(q->app.pid, L"#32768") == nullptr; }, 5000));
+        layout = q->Layout();
+    }
+    ui::TBounds Row(int dx, int dy, int w, int h) const {
+        const ui::TBounds head = layout.virusHeader;
+        return {head.Left + dx, head.Bottom() + dy, w, h};
+    }
+    void ClickSend() { q->Click(Row(4, 162, 240, 40)); }
+    void TickConsent() { q->Click(Row(4, 130, 20, 22)); }
+
+    std::unique_ptr<InstallFile> install;
+};
+
+TEST_F(VirusPageRig, PageFromTheActionMenuShowsTheFileAndSendsNothingWithoutConsentOrKey) {
+    SilentService service;
+    StartWith("[VirusTotal]\r\nApiKey=\r\nBaseUrl=" + service.Base() + "\r\n");
+    OpenVirusPageOfTheChild();
+    if (HasFatalFailure()) return;
+
+    // The file label shows the child's executable with its full path.
+    HWND fileLabel = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (fileLabel = ChildWithText(q->window, L"\\quillon_test_child.exe", true)) != nullptr; },
+                        5000));
+    if (fileLabel) EXPECT_NE(TextOf(fileLabel).find(L":\\"), std::wstring::npos) << "a full path";
+    EXPECT_NE(ChildWithText(q->window, L"um hier die Analyse-Ergebnisse zu sehen!"), nullptr);
+
+    // Without consent: the error dialog, nothing sent.
+    ClickSend();
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = TopWindowOf(q->app.pid, L"TfmYesNoDlg")) != nullptr; }, 5000));
+    EXPECT_NE(ChildWithText(dialog, L"Sie müssen die Datenschutzerklärung von VirusTotal akzeptieren"), nullptr)
+        << "dialog text";
+    PostKey(dialog, VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return TopWindowOf(q->app.pid, L"TfmYesNoDlg") == nullptr; }, 5000));
+
+    // With consent but without a key: the page says so, nothing sent.
+    TickConsent();
+    ClickSend();
+    HWND result = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (result = ChildWithText(q->window, L"kein Zugangsschlüssel")) != nullptr; }, 5000));
+    if (result) EXPECT_NE(TextOf(result).find(L"Quillon.install.ini neben Quillon.exe"), std::wstring::npos);
+    EXPECT_EQ(TopWindowOf(q->app.pid, L"TfmYesNoDlg"), nullptr);
+    EXPECT_TRUE(SaveWindowShot(q->window, L"virus_page_no_key"));
+    Sleep(500);
+    EXPECT_EQ(service.Connections(), 0);
+}
+
+TEST_F(VirusPageRig, RunningCheckShowsItIsBusyAndCanBeCancelled) {
+    SilentService service;
+    StartWith("[VirusTotal]\r\nApiKey=" + std::string(64, 'a') + "\r\nBaseUrl=" + service.Base() + "\r\n");
+    OpenVirusPageOfTheChild();
+    if (HasFatalFailure()) return;
+    TickConsent();
+    ClickSend();
+    EXPECT_TRUE(WaitFor([&] { return service.Connections() > 0; }, 10000)) << "the upload started";
+    EXPECT_NE(ChildWithText(q->window, L"Übertrage die Datei \"quillon_test_child.exe\""), nullptr);
+    // The busy marquee runs under the send button.
+    const ui::TBounds m{layout.virusHeader.Left + 4, layout.virusHeader.Bottom() + 206, 240, 8};
+    const RECT mr{q->S(m.Left), q->S(m.Top), q->S(m.Left + m.Width), q->S(m.Top + m.Height)};
+    const unsigned busyColor = AverageColor(q->window, mr);
+    EXPECT_TRUE(SaveWindowShot(q->window, L"virus_page_busy"));
+
+    q->Click(Row(256, 162, 140, 40));  // "Abbrechen"
+    EXPECT_TRUE(WaitFor([&] { return ChildWithText(q->window, L"Die Prüfung wurde abgebrochen.") != nullptr; }, 3000));
+    EXPECT_NE(AverageColor(q->window, mr), busyColor) << "the marquee went with the cancel";
+    EXPECT_TRUE(SaveWindowShot(q->window, L"virus_page_cancelled"));
+}
+
+}  // namespace
+}  // namespace quillon::e2e
