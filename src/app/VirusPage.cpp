@@ -84,13 +84,14 @@ void MainWindow::BuildVirusPage() {
         return ui::TBounds{head.Right() - 130, head.Bottom() + 128, 120, 120};
     };
     virus::TVirusCheck& v = *virus_;
-    AddHtml(v.hlblFileToScan, row(4, 10, -140, 40), page, 10, true, Fixed(kVirusInk), 0xFFFFFF);
+    // The rows above the gauge's box take the whole width: a long path and the notice fit.
+    AddHtml(v.hlblFileToScan, row(4, 10, -8, 40), page, 10, true, Fixed(kVirusInk), 0xFFFFFF);
     host_.Make<LabelWidget>(row(4, 52, 200, 20), page, v.lblFileSize, FontSpec{13}, Fixed(0x404040),
                             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    auto& notice = AddHtml(v.hlblVirusNotice, row(4, 76, -140, 48), page, 9, false, Fixed(kVirusInk), 0xFFFFFF);
+    auto& notice = AddHtml(v.hlblVirusNotice, row(4, 76, -8, 48), page, 9, false, Fixed(kVirusInk), 0xFFFFFF);
     notice.onAnchorClick = [this](const std::string& link) { OpenHttpsLink(hwnd_, link); };
     host_.Make<CheckBoxWidget>(row(4, 130, 20, 22), page, v.cbPrivacyPolicyAccepted, [this] { Refresh(); }).drawCaption = false;
-    AddHtml(cbPrivacyCaption_, row(28, 130, -140, 22), page, 10, false, Fixed(kVirusInk), 0xFFFFFF).onPlainClick = [this] {
+    AddHtml(cbPrivacyCaption_, row(28, 130, -140, 22), page, 9, false, Fixed(kVirusInk), 0xFFFFFF).onPlainClick = [this] {
         virus_->cbPrivacyPolicyAccepted.Checked = !virus_->cbPrivacyPolicyAccepted.Checked;
         Refresh();
     };

@@ -226,6 +226,7 @@ struct VirusPageRig : ::testing::Test {
 TEST_F(VirusPageRig, PageFromTheActionMenuShowsTheFileAndSendsNothingWithoutConsentOrKey) {
     SilentService service;
     StartWith("[VirusTotal]\r\nApiKey=\r\nBaseUrl=" + service.Base() + "\r\n");
+    if (HasFatalFailure()) return;
     OpenVirusPageOfTheChild();
     if (HasFatalFailure()) return;
 
@@ -233,7 +234,9 @@ TEST_F(VirusPageRig, PageFromTheActionMenuShowsTheFileAndSendsNothingWithoutCons
     HWND fileLabel = nullptr;
     EXPECT_TRUE(WaitFor([&] { return (fileLabel = ChildWithText(q->window, L"\\quillon_test_child.exe", true)) != nullptr; },
                         5000));
-    if (fileLabel) EXPECT_NE(TextOf(fileLabel).find(L":\\"), std::wstring::npos) << "a full path";
+    if (fileLabel) {
+        EXPECT_NE(TextOf(fileLabel).find(L":\\"), std::wstring::npos) << "a full path";
+    }
     EXPECT_NE(ChildWithText(q->window, L"um hier die Analyse-Ergebnisse zu sehen!"), nullptr);
 
     // Without consent: the error dialog, nothing sent.
@@ -242,7 +245,7 @@ TEST_F(VirusPageRig, PageFromTheActionMenuShowsTheFileAndSendsNothingWithoutCons
     ASSERT_TRUE(WaitFor([&] { return (dialog = TopWindowOf(q->app.pid, L"TfmYesNoDlg")) != nullptr; }, 5000));
     EXPECT_NE(ChildWithText(dialog, L"Sie müssen die Datenschutzerklärung von VirusTotal akzeptieren"), nullptr)
         << "dialog text";
-    PostKey(dialog, VK_RETURN);
+    PostMessageW(dialog, WM_CLOSE, 0, 0);  // closes it as the user does with its button or Alt+F4
     EXPECT_TRUE(WaitFor([&] { return TopWindowOf(q->app.pid, L"TfmYesNoDlg") == nullptr; }, 5000));
 
     // With consent but without a key: the page says so, nothing sent.
@@ -250,7 +253,9 @@ TEST_F(VirusPageRig, PageFromTheActionMenuShowsTheFileAndSendsNothingWithoutCons
     ClickSend();
     HWND result = nullptr;
     EXPECT_TRUE(WaitFor([&] { return (result = ChildWithText(q->window, L"kein Zugangsschlüssel")) != nullptr; }, 5000));
-    if (result) EXPECT_NE(TextOf(result).find(L"Quillon.install.ini neben Quillon.exe"), std::wstring::npos);
+    if (result) {
+        EXPECT_NE(TextOf(result).find(L"Quillon.install.ini neben Quillon.exe"), std::wstring::npos);
+    }
     EXPECT_EQ(TopWindowOf(q->app.pid, L"TfmYesNoDlg"), nullptr);
     EXPECT_TRUE(SaveWindowShot(q->window, L"virus_page_no_key"));
     Sleep(500);
@@ -260,6 +265,7 @@ TEST_F(VirusPageRig, PageFromTheActionMenuShowsTheFileAndSendsNothingWithoutCons
 TEST_F(VirusPageRig, RunningCheckShowsItIsBusyAndCanBeCancelled) {
     SilentService service;
     StartWith("[VirusTotal]\r\nApiKey=" + std::string(64, 'a') + "\r\nBaseUrl=" + service.Base() + "\r\n");
+    if (HasFatalFailure()) return;
     OpenVirusPageOfTheChild();
     if (HasFatalFailure()) return;
     TickConsent();

@@ -14,11 +14,21 @@ namespace {
 
 using virus::TVirusFailure;
 
-// What a failed request means for the user; the code is WinHTTP's or Win32's.
+// Socket errors some WinHTTPs pass through as they are (winsock2.h is not needed for them).
+constexpr unsigned long kWsaNetUnreachable = 10051, kWsaConnReset = 10054, kWsaTimedOut = 10060,
+                        kWsaConnRefused = 10061, kWsaHostUnreachable = 10065;
+
+// What a failed request means for the user; the code is WinHTTP's, Win32's or a socket's.
 TVirusFailure FailureOf(unsigned long code) {
     switch (code) {
         case ERROR_WINHTTP_TIMEOUT:
+        case ERROR_TIMEOUT:
+        case kWsaTimedOut:
             return TVirusFailure::Timeout;
+        case kWsaNetUnreachable:
+        case kWsaConnReset:
+        case kWsaConnRefused:
+        case kWsaHostUnreachable:
         case ERROR_WINHTTP_NAME_NOT_RESOLVED:
         case ERROR_WINHTTP_CANNOT_CONNECT:
         case ERROR_WINHTTP_CONNECTION_ERROR:

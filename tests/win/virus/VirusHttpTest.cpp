@@ -189,6 +189,7 @@ virus::TVirusFailure FailureOf(F f) {
     try {
         f();
     } catch (const virus::VirusServiceError& e) {
+        if (e.Kind() == virus::TVirusFailure::Other) ADD_FAILURE() << "unclassified: " << e.what();
         return e.Kind();
     }
     ADD_FAILURE() << "no error";
