@@ -24,16 +24,6 @@
 namespace quillon::e2e {
 namespace {
 
-template <typename F>
-bool WaitFor(F cond, DWORD timeoutMs) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    while (!cond()) {
-        if (GetTickCount64() > end) return false;
-        Sleep(100);
-    }
-    return true;
-}
-
 // Counts connections on 127.0.0.1; each one is held open without an answer (a service that
 // does not answer) until the server stops.
 class SilentService {
@@ -110,7 +100,7 @@ private:
 };
 
 // The text of a window of another process (GetWindowText does not ask other processes).
-std::wstring TextOf(HWND hwnd) {
+std::wstring WindowText(HWND hwnd) {
     wchar_t text[4096] = {};
     SendMessageW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
     return text;
@@ -128,7 +118,7 @@ HWND ChildWithText(HWND main, const std::wstring& part, bool atEnd = false) {
         main,
         [](HWND hwnd, LPARAM lp) -> BOOL {
             auto* s = reinterpret_cast<Search*>(lp);
-            const std::wstring text = TextOf(hwnd);
+            const std::wstring text = WindowText(hwnd);
             const std::size_t at = text.rfind(s->part);
             if (!IsWindowVisible(hwnd) || at == std::wstring::npos) return TRUE;
             if (s->atEnd && at + s->part.size() != text.size()) return TRUE;
@@ -149,68 +139,34 @@ HWND TopWindowOf(DWORD pid, const wchar_t* cls) {
     return nullptr;
 }
 
-void PostKey(HWND w, UINT key) {
-    PostMessageW(w, WM_KEYDOWN, key, 0);
-    PostMessageW(w, WM_KEYUP, key, 0xC0000000);
-    Sleep(80);
-}
-
 struct VirusPageRig : ::testing::Test {
-    // The program and a child process that holds the most memory, so that it heads the grid.
-    StartedProcess child;
+    // A child process that holds the most memory, so that it heads the grid, and the program
+    // started like a fresh installation.
+    std::unique_ptr<TestChild> child;
     std::unique_ptr<RunningQuillon> q;
     ui::TMainLayout layout{};
 
     void StartWith(const std::string& installFile) {
         install = std::make_unique<InstallFile>(installFile);
-        child = StartBeside(L"quillon_test_child.exe", L"--alloc 200 --no-stdin --exit-after 180000 virus-e2e");
-        ASSERT_TRUE(child.process);
+        child = std::make_unique<TestChild>(L"--alloc 200 virus-e2e");
+        ASSERT_TRUE(child->Started());
+        FreshUserData();
         q = std::make_unique<RunningQuillon>();
         ASSERT_NE(q->window, nullptr);
     }
     void TearDown() override {
         if (q) q->Close();
-        if (child.process) TerminateProcess(child.process.get(), 0);
+        child.reset();
         install.reset();
     }
 
     // Right click on the child's row, "Virus-Check..." from the action menu.
     void OpenVirusPageOfTheChild() {
-        HWND grid = FindWindowExW(q->window, nullptr, L"QuillonProcessGrid", nullptr);
-        if (!grid || !IsWindowVisible(grid)) q->Click(q->Layout().btnExpandCollaps);
-        ASSERT_TRUE(WaitFor([&] { return (grid = FindWindowExW(q->window, nullptr, L"QuillonProcessGrid", nullptr)) &&
-                                         IsWindowVisible(grid); },
-                            10000));
-        // The search box selects the child's row once the table holds it.
-        HWND search = GetDlgItem(q->window, 1001);
-        ASSERT_NE(search, nullptr);
-        auto cell = [&](int row) {
-            RECT r{q->S(175 + 50), q->S(row * 32 + 4), q->S(175 + 56), q->S(row * 32 + 8)};
-            MapWindowPoints(grid, q->window, reinterpret_cast<POINT*>(&r), 2);
-            return AverageColor(q->window, r);
-        };
-        int row = 0;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                SendMessageW(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
-                SendMessageW(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"quillon_test_child"));
-                Sleep(300);
-                for (int r = 1; r <= 8; ++r)
-                    if (cell(r) == 0xFEECA5u) return (row = r) != 0;  // the selection colour
-                return false;
-            },
-            20000));
-        const LPARAM at = MAKELPARAM(q->S(300), q->S(row * 32 + 12));
-        PostMessageW(grid, WM_MOUSEMOVE, 0, at);
-        PostMessageW(grid, WM_RBUTTONDOWN, MK_RBUTTON, at);
-        PostMessageW(grid, WM_RBUTTONUP, 0, at);
-        HWND menu = nullptr;
-        ASSERT_TRUE(WaitFor([&] { return (menu = TopWindowOf(q->app.pid, L"#32768")) != nullptr; }, 5000));
-        // Down the items (separators are passed over): protect, suppress, ignore, shrink,
-        // super-boost, web search, virus check.
-        for (int i = 0; i < 7; ++i) PostKey(menu, VK_DOWN);
-        PostKey(menu, VK_RETURN);
-        ASSERT_TRUE(WaitFor([&] { return TopWindowOf(q->app.pid, L"#32768") == nullptr; }, 5000));
+        ASSERT_TRUE(ShowProcessGrid(*q));
+        ASSERT_TRUE(SearchProcess(*q, L"quillon_test_child"));
+        ASSERT_TRUE(OpenActionMenu(*q, MenuBy::RightClick));
+        ASSERT_TRUE(ChooseActionMenuItem(*q, "miVirusCheck"));
+        LeaveProcessGrid(*q);
         layout = q->Layout();
     }
     ui::TBounds Row(int dx, int dy, int w, int h) const {
@@ -235,7 +191,7 @@ TEST_F(VirusPageRig, PageFromTheActionMenuShowsTheFileAndSendsNothingWithoutCons
     EXPECT_TRUE(WaitFor([&] { return (fileLabel = ChildWithText(q->window, L"\\quillon_test_child.exe", true)) != nullptr; },
                         5000));
     if (fileLabel) {
-        EXPECT_NE(TextOf(fileLabel).find(L":\\"), std::wstring::npos) << "a full path";
+        EXPECT_NE(WindowText(fileLabel).find(L":\\"), std::wstring::npos) << "a full path";
     }
     EXPECT_NE(ChildWithText(q->window, L"um hier die Analyse-Ergebnisse zu sehen!"), nullptr);
 
@@ -254,7 +210,7 @@ TEST_F(VirusPageRig, PageFromTheActionMenuShowsTheFileAndSendsNothingWithoutCons
     HWND result = nullptr;
     EXPECT_TRUE(WaitFor([&] { return (result = ChildWithText(q->window, L"kein Zugangsschlüssel")) != nullptr; }, 5000));
     if (result) {
-        EXPECT_NE(TextOf(result).find(L"Quillon.install.ini neben Quillon.exe"), std::wstring::npos);
+        EXPECT_NE(WindowText(result).find(L"Quillon.install.ini neben Quillon.exe"), std::wstring::npos);
     }
     EXPECT_EQ(TopWindowOf(q->app.pid, L"TfmYesNoDlg"), nullptr);
     EXPECT_TRUE(SaveWindowShot(q->window, L"virus_page_no_key"));
