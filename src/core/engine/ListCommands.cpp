@@ -50,9 +50,11 @@ void TListCommands::Run(TListKind own, std::uint32_t pid) {
     const TCommandTexts texts = TextsOf(own);
 
     if (k != own && texts.id >= 0) {
-        const std::string warning = FormatText(
+        // Markers of the template are replaced before the name goes in: a name with "(fe)" in
+        // it stays text. Only Ja goes on; a closed dialog or any other stored answer does not.
+        const TMessageText warning = FormatMessageText(
             texts.warning, {std::string_view(texts.listName), std::string_view(d), std::string_view(texts.verb)});
-        if (messages_.MsgQuestionWithID(warning, texts.id, ui::mrNo, true, 30, ui::mrNo) == ui::mrNo) return;
+        if (messages_.MsgQuestionWithID(warning, texts.id, ui::mrNo, true, 30, ui::mrNo) != ui::mrYes) return;
     }
 
     ui::TStringGrid& ownGrid = lists_.GridOf(own);
@@ -63,7 +65,7 @@ void TListCommands::Run(TListKind own, std::uint32_t pid) {
         lists_.RemoveFromListGrid(ownGrid, p);
         lists_.ConstructStringOf(ownGrid);
     } else {
-        const std::string moveText = FormatText(
+        const TMessageText moveText = FormatMessageText(
             "Die Anwendung <b>%s</b> ist bereits in der Liste <b>%s</b> enthalten!<br><br>Möchten Sie die "
             "Anwendung stattdessen in die Liste <b>" + GetListName(own) + "</b> übernehmen?",
             {std::string_view(d), std::string_view(GetListName(k))});

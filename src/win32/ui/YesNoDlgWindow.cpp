@@ -21,25 +21,32 @@ constexpr ui::TBounds kMain{3, 3, 435, 401};
 constexpr ui::TBounds kCaption{3, 3, 435, 80};
 constexpr ui::TBounds kBottom{3, 3 + 401 - 96, 435, 96};
 constexpr ui::TBounds kMessage{3 + 12, 3 + 80 + 10, 435 - 24, 401 - 80 - 96 - 20};
+// "Diese Nachricht nicht mehr anzeigen" at (16, 13) of the bottom panel, and its focus mark.
+constexpr ui::TBounds kCheckBox{3 + 16, kBottom.Top + 13, 380, 22};
+constexpr ui::TBounds kCheckBoxFocus{3 + 16 + 20, kBottom.Top + 11, 290, 26};
+constexpr ui::TColor kFocusRim = 0xFCCA03;  // as a focused button's rim
 
 constexpr ui::tDialogButtons kOrder[4] = {ui::tdbYes, ui::tdbNo, ui::tdbOK, ui::tdbCancel};
 }  // namespace
 
-YesNoDlgWindow::~YesNoDlgWindow() {
+YesNoDlgFrame::~YesNoDlgFrame() {
     if (hwnd_) DestroyWindow(hwnd_);
 }
 
-bool YesNoDlgWindow::CreateFor(ui::TfmYesNoDlg& dialog) {
+bool YesNoDlgFrame::CreateFor(ui::TfmYesNoDlg& dialog) {
     if (!RegisterWindowClass(kClassName, nullptr, nullptr, CS_DBLCLKS | CS_DROPSHADOW)) return false;
-    dpi_ = owner_ ? WindowDpi(owner_) : WindowDpi(nullptr);
+    dpi_ = centreOn_ ? WindowDpi(centreOn_) : WindowDpi(nullptr);
     const int w = Scale(kClientWidth, dpi_), h = Scale(kClientHeight, dpi_);
     RECT area{};
-    if (owner_ && IsWindowVisible(owner_) && !IsIconic(owner_)) {
-        GetWindowRect(owner_, &area);
+    if (centreOn_ && IsWindowVisible(centreOn_) && !IsIconic(centreOn_)) {
+        GetWindowRect(centreOn_, &area);
     } else {
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
     }
-    const int x = area.left + (area.right - area.left - w) / 2, y = area.top + (area.bottom - area.top - h) / 2;
+    // A dialog over another one stands a little lower and further right, so that both show.
+    const int cascade = Scale(24, dpi_) * depth_;
+    const int x = area.left + (area.right - area.left - w) / 2 + cascade;
+    const int y = area.top + (area.bottom - area.top - h) / 2 + cascade;
     const std::wstring caption = ToWide(dialog.pnlMainCaption);
     HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, kClassName, caption.c_str(), WS_POPUP | WS_CLIPCHILDREN,
                                 x, y, w, h, owner_, nullptr, GetModuleHandleW(nullptr), this);
@@ -52,7 +59,7 @@ bool YesNoDlgWindow::CreateFor(ui::TfmYesNoDlg& dialog) {
     return true;
 }
 
-void YesNoDlgWindow::BuildWidgets() {
+void YesNoDlgFrame::BuildWidgets() {
     ui::TfmYesNoDlg& d = *dialog_;
     auto at = [](ui::TBounds b) { return [b] { return b; }; };
     // Panels first: they are the bottom layer.
@@ -73,8 +80,9 @@ void YesNoDlgWindow::BuildWidgets() {
     // A message longer than its area scrolls; while the message has the focus no button has it.
     message_->label().SetScrollable(true);
     message_->label().OnFocusChanged = [this](bool focused) {
-        if (focused && focus_) {
+        if (focused && (focus_ || checkFocus_)) {
             focus_.reset();
+            checkFocus_ = false;
             host_->Invalidate();
         }
     };
@@ -83,51 +91,68 @@ void YesNoDlgWindow::BuildWidgets() {
     auto& timeLabel = host_->Make<LabelWidget>(at({3 + 64, 3 + 55, 361, 17}), {}, d.hlblTimeRemaining, FontSpec{12, true},
                                               Fixed(0x00FFFF), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true);
     timeLabel.background = Fixed(kCaptionColor);
-    host_->Make<CheckBoxWidget>(at({3 + 16, kBottom.Top + 13, 380, 22}), {}, d.cbxDoNotShowAgain, [this] { host_->Invalidate(); })
+    host_->Make<CheckBoxWidget>(at(kCheckBox), {}, d.cbxDoNotShowAgain, [this] { host_->Invalidate(); })
         .bold = true;
     for (ui::tDialogButtons b : kOrder) {
         const ui::TButton& btn = d.ButtonOf(b);
         host_->Make<PushButtonWidget>([&btn] { return ui::TBounds{3 + btn.Left, kBottom.Top + btn.Top, 100, 41}; }, {}, btn,
-                                     [this, b] { return focus_ == b; }, [this, b] { Press(b); });
+                                     [this, b] { return focus_ == b && !checkFocus_; }, [this, b] { Press(b); });
     }
 }
 
-void YesNoDlgWindow::Press(ui::tDialogButtons b) {
+void YesNoDlgFrame::Press(ui::tDialogButtons b) {
     if (!dialog_) return;
     dialog_->ButtonClick(b);
 }
 
-bool YesNoDlgWindow::MessageHasFocus() const {
+bool YesNoDlgFrame::MessageHasFocus() const {
     return message_ && message_->hwnd() && GetFocus() == message_->hwnd();
 }
 
-void YesNoDlgWindow::MoveFocus(int step, bool withMessage) {
+bool YesNoDlgFrame::CheckBoxHasFocus() const {
+    return checkFocus_ && dialog_ && dialog_->cbxDoNotShowAgain.Visible && dialog_->cbxDoNotShowAgain.Enabled;
+}
+
+void YesNoDlgFrame::ToggleCheckBox() {
+    dialog_->cbxDoNotShowAgain.Checked = !dialog_->cbxDoNotShowAgain.Checked;
+    host_->Invalidate();
+}
+
+void YesNoDlgFrame::MoveFocus(int step, bool allStops) {
     if (!dialog_) return;
-    // Stops 0 to 3 are the buttons, stop 4 the message while it has a scroll bar.
-    constexpr int kMessageStop = 4;
     const bool fromMessage = MessageHasFocus();
-    const bool messageStop = withMessage && message_ && message_->hwnd() && IsWindowVisible(message_->hwnd()) &&
+    const bool messageStop = allStops && message_ && message_->hwnd() && IsWindowVisible(message_->hwnd()) &&
                              message_->label().HasScrollBar();
-    int index = fromMessage ? kMessageStop : focus_ ? static_cast<int>(*focus_) : 0;
-    for (int i = 0; i < 5; ++i) {
-        index = (index + step + 5) % 5;
-        if (index == kMessageStop) {
+    const bool checkStop =
+        allStops && dialog_->cbxDoNotShowAgain.Visible && dialog_->cbxDoNotShowAgain.Enabled;
+    int index = fromMessage ? kStopMessage : CheckBoxHasFocus() ? kStopCheckBox : focus_ ? static_cast<int>(*focus_) : 0;
+    for (int i = 0; i < kStopCount; ++i) {
+        index = (index + step + kStopCount) % kStopCount;
+        if (index == kStopMessage) {
             if (!messageStop) continue;
             focus_.reset();
+            checkFocus_ = false;
             SetFocus(message_->hwnd());
             host_->Invalidate();
             return;
         }
-        if (dialog_->ButtonOf(kOrder[index]).Visible) {
+        if (index == kStopCheckBox) {
+            if (!checkStop) continue;
+            focus_.reset();
+            checkFocus_ = true;
+        } else if (dialog_->ButtonOf(kOrder[index]).Visible) {
             focus_ = kOrder[index];
-            if (fromMessage) SetFocus(hwnd_);
-            host_->Invalidate();
-            return;
+            checkFocus_ = false;
+        } else {
+            continue;
         }
+        if (fromMessage) SetFocus(hwnd_);
+        host_->Invalidate();
+        return;
     }
 }
 
-void YesNoDlgWindow::SyncTimer() {
+void YesNoDlgFrame::SyncTimer() {
     const bool want = dialog_ && dialog_->AutoCloseTimer.Enabled();
     if (want && !timerOn_) timerOn_ = SetTimer(hwnd_, kCountdownTimer, dialog_->AutoCloseTimer.Interval(), nullptr) != 0;
     if (!want && timerOn_) {
@@ -136,23 +161,25 @@ void YesNoDlgWindow::SyncTimer() {
     }
 }
 
-void YesNoDlgWindow::RunModal(ui::TfmYesNoDlg& dialog) {
+void YesNoDlgFrame::Run(ui::TfmYesNoDlg& dialog, const std::function<void(HWND)>& onShown) {
     dialog_ = &dialog;
     focus_ = dialog.FocusedButton();
+    checkFocus_ = false;
     if (!CreateFor(dialog)) {
         dialog_ = nullptr;
-        return;  // no window: the dialog counts as closed (Abbruch)
+        return;  // no window: the dialog counts as closed without an answer
     }
     auto previousOnChange = std::move(dialog.AutoCloseTimer.OnChange);
     dialog.AutoCloseTimer.OnChange = [this](ui::TTimer&) { SyncTimer(); };
     SyncTimer();
 
+    // The owner (the main window, or the dialog below) takes no input while this one shows.
     const bool ownerWasEnabled = owner_ && IsWindowEnabled(owner_);
     if (ownerWasEnabled) EnableWindow(owner_, FALSE);
     ShowWindow(hwnd_, SW_SHOW);
     SetForegroundWindow(hwnd_);
     SetFocus(hwnd_);
-    if (OnShown) OnShown(hwnd_);
+    if (onShown) onShown(hwnd_);
 
     MSG msg;
     bool quit = false;
@@ -174,19 +201,33 @@ void YesNoDlgWindow::RunModal(ui::TfmYesNoDlg& dialog) {
     message_.reset();
     host_.reset();
     dialog_ = nullptr;
-    if (quit) PostQuitMessage(static_cast<int>(msg.wParam));  // hand the quit on to the main loop
+    if (quit) PostQuitMessage(static_cast<int>(msg.wParam));  // hand the quit on to the loop below
 }
 
-LRESULT YesNoDlgWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT YesNoDlgFrame::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    const LRESULT result = Handle(msg, wp, lp);
+    // Answered while a dialog above still shows (its countdown ran out): gone from the screen
+    // now; its loop ends when the one above has been answered.
+    if (covered_ && hwnd_ && dialog_ && dialog_->ModalResult() != ui::mrNone && IsWindowVisible(hwnd_))
+        ShowWindow(hwnd_, SW_HIDE);
+    return result;
+}
+
+LRESULT YesNoDlgFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     if (!host_ || !dialog_) return DefWindowProcW(hwnd_, msg, wp, lp);  // being created or going
     switch (msg) {
         case WM_ERASEBKGND: return 1;
         case WM_PAINT:
-            host_->Paint(kFormColor);
+            host_->Paint(kFormColor, [this](Painter& p) {
+                // The check box's focus mark: a frame in the colour of a focused button's rim.
+                if (CheckBoxHasFocus() && GetFocus() == hwnd_) p.Frame(kCheckBoxFocus, kFocusRim, 2);
+            });
             return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS: host_->Invalidate(); break;
         case WM_TIMER:
-            if (wp == kCountdownTimer && dialog_) {
+            if (wp == kCountdownTimer) {
                 dialog_->AutoCloseTimer.Fire();
                 host_->Invalidate();
                 return 0;
@@ -205,13 +246,25 @@ LRESULT YesNoDlgWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONUP: host_->OnLButtonUp(pt); return 0;
         case WM_CAPTURECHANGED: host_->OnCaptureLost(); return 0;
         case WM_KEYDOWN:
-            if (!dialog_) break;
+            if (wp == VK_ESCAPE) {
+                // Esc answers as closing does: Nein for a question, OK for a notice.
+                dialog_->CloseWithoutAnswer();
+                return 0;
+            }
+            if (CheckBoxHasFocus() && !MessageHasFocus()) {
+                if (wp == VK_SPACE) {
+                    if (!(lp & 0x40000000)) ToggleCheckBox();  // not on auto-repeat
+                    return 0;
+                }
+                if (wp == VK_RETURN) return 0;  // the dialog has no default button
+            }
             if ((wp == VK_RETURN || wp == VK_SPACE) && focus_) {
                 Press(*focus_);
                 return 0;
             }
             if (wp == VK_TAB || wp == VK_RIGHT || wp == VK_LEFT) {
-                // Tab also stops at a scrolling message; the arrow keys stay on the buttons.
+                // Tab also stops at a scrolling message and at the check box; the arrow keys
+                // stay on the buttons.
                 MoveFocus(wp == VK_LEFT || (wp == VK_TAB && GetKeyState(VK_SHIFT) < 0) ? -1 : 1, wp == VK_TAB);
                 return 0;
             }
@@ -223,24 +276,24 @@ LRESULT YesNoDlgWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 return SendMessageW(message_->hwnd(), WM_MOUSEWHEEL, wp, lp);
             break;
         case WM_SYSCHAR:
-        case WM_CHAR:
-            if (dialog_) {
-                // Mnemonics: the letter after "&" in a visible caption presses its button.
-                const wchar_t c = static_cast<wchar_t>(towlower(static_cast<wint_t>(wp)));
-                for (ui::tDialogButtons b : kOrder) {
-                    const ui::TButton& btn = dialog_->ButtonOf(b);
-                    const auto amp = btn.Caption.find('&');
-                    if (btn.Visible && amp != std::string::npos && amp + 1 < btn.Caption.size() &&
-                        towlower(static_cast<wint_t>(static_cast<unsigned char>(btn.Caption[amp + 1]))) == c) {
-                        Press(b);
-                        return 0;
-                    }
+        case WM_CHAR: {
+            // Mnemonics: the letter after "&" in a visible caption presses its button.
+            const wchar_t c = static_cast<wchar_t>(towlower(static_cast<wint_t>(wp)));
+            for (ui::tDialogButtons b : kOrder) {
+                const ui::TButton& btn = dialog_->ButtonOf(b);
+                const auto amp = btn.Caption.find('&');
+                if (btn.Visible && amp != std::string::npos && amp + 1 < btn.Caption.size() &&
+                    towlower(static_cast<wint_t>(static_cast<unsigned char>(btn.Caption[amp + 1]))) == c) {
+                    Press(b);
+                    return 0;
                 }
             }
+            if (msg == WM_CHAR) return 0;  // Esc, Enter, Space and Tab arrive as characters too
             break;
+        }
         case WM_CLOSE:
-            // Alt+F4 and the like: close as Abbruch.
-            if (dialog_) dialog_->ButtonClick(ui::tdbCancel);
+            // Alt+F4 and the like: closed without an answer (Nein for a question).
+            dialog_->CloseWithoutAnswer();
             return 0;
         case WM_DESTROY:
             if (timerOn_) KillTimer(hwnd_, kCountdownTimer);
@@ -249,6 +302,19 @@ LRESULT YesNoDlgWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         default: break;
     }
     return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+void YesNoDlgWindow::RunModal(ui::TfmYesNoDlg& dialog) {
+    // A dialog over another one is owned by it, so that it stays above it and the one below
+    // takes no input until this one is answered.
+    YesNoDlgFrame* below = open_.empty() ? nullptr : open_.back();
+    HWND owner = below && below->hwnd() ? below->hwnd() : owner_;
+    YesNoDlgFrame frame(owner_, owner, static_cast<int>(open_.size()));
+    if (below) below->SetCovered(true);
+    open_.push_back(&frame);
+    frame.Run(dialog, OnShown);
+    open_.pop_back();
+    if (below) below->SetCovered(false);
 }
 
 }  // namespace quillon::win32

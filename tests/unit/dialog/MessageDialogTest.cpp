@@ -125,9 +125,79 @@ TEST_F(MessageDialogTest, SessionEndShowsNothing) {
     EXPECT_TRUE(host.shown.empty());
 }
 
-TEST_F(MessageDialogTest, HostClosingWithoutAResultCountsAsAbbruch) {
-    host.reactions.push_back([](TfmYesNoDlg&, test::ShownDialog&) {});
-    EXPECT_EQ(msg.MsgQuestion("x"), mrCancel);
+// Esc, Alt+F4 or a window that could not be made: the host returns without an answer.
+test::DialogReaction CloseWithoutAnswer(bool tickDoNotShowAgain = false) {
+    return [=](TfmYesNoDlg& d, test::ShownDialog&) { d.cbxDoNotShowAgain.Checked = tickDoNotShowAgain; };
+}
+
+TEST_F(MessageDialogTest, DialogClosedWithoutAnAnswerNeverSaysJa) {
+    const tButtons all = kButtonsYesNo | ButtonBit(tdbOK) | ButtonBit(tdbCancel);
+    const std::pair<tButtons, int> cases[] = {
+        {kButtonsYesNo, mrNo}, {kButtonsOK, mrOk}, {all, mrCancel}, {ButtonBit(tdbYes), mrNo}, {0, mrNo}};
+    for (auto [buttons, result] : cases) {
+        SCOPED_TRACE(int{buttons});
+        EXPECT_EQ(ClosedResult(buttons), result);
+        host.reactions.push_back(CloseWithoutAnswer());
+        EXPECT_EQ(msg.ShowMessageDlg("H", "T", inNone, buttons), result);
+        TfmYesNoDlg d;
+        d.ShowUserMessage("H", "T", inNone, buttons, false);
+        d.ButtonClick(tdbYes);
+        d.CloseWithoutAnswer();  // an answer given first stays
+        EXPECT_EQ(d.ModalResult(), mrYes);
+    }
+    host.reactions.push_back(CloseWithoutAnswer());
+    EXPECT_EQ(msg.MsgWarningQuestion("x"), mrNo);
+    // Closing a question with a countdown ends it at once, with Nein.
+    TfmYesNoDlg d;
+    d.SetAutoClose(true);
+    d.ShowUserMessage("H", "T", inQuestion, kButtonsYesNo, true);
+    d.FormShow();
+    d.CloseWithoutAnswer();
+    EXPECT_EQ(d.ModalResult(), mrNo);
+    EXPECT_FALSE(d.AutoCloseTimer.Enabled());
+}
+
+TEST_F(MessageDialogTest, ClosedWithTheBoxTickedStoresNeinNotConsent) {
+    host.reactions.push_back(CloseWithoutAnswer(/*tick*/ true));
+    EXPECT_EQ(AskWithCountdown(21), mrNo);
+    EXPECT_FALSE(msg.FMessageIDArray[21].DoShow);
+    EXPECT_EQ(msg.FMessageIDArray[21].AnswerWith, mrNo);
+}
+
+TEST_F(MessageDialogTest, TheKeyboardFocusStartsOnAShownButton) {
+    struct Case {
+        std::function<int(TMessageDialogs&)> call;
+        tDialogButtons focused;
+    } cases[] = {
+        {[](TMessageDialogs& m) { return m.MsgInfo("t"); }, tdbOK},  // a lone OK: Enter answers it
+        {[](TMessageDialogs& m) { return m.MsgError("t"); }, tdbOK},
+        {[](TMessageDialogs& m) { return m.MsgInfoWithID("t", 30); }, tdbOK},
+        {[](TMessageDialogs& m) { return m.MsgQuestion("t"); }, tdbYes},  // the preselected button
+        {[](TMessageDialogs& m) { return m.MsgQuestionWithID("t", 21, mrNo, true, 30, mrNo); }, tdbNo},
+        {[](TMessageDialogs& m) { return m.ShowMessageDlg("H", "t", inNone, ButtonBit(tdbOK) | ButtonBit(tdbCancel)); },
+         tdbOK},
+    };
+    for (const auto& c : cases) {
+        host.reactions.push_back(Click(tdbOK));
+        c.call(msg);
+        ASSERT_TRUE(host.shown.back().focused.has_value()) << host.shown.size();
+        EXPECT_EQ(*host.shown.back().focused, c.focused) << host.shown.size();
+    }
+}
+
+TEST_F(MessageDialogTest, MarkersOfTheTemplateAreReplacedBeforeNamesGoIn) {
+    const TMessageText t = FormatMessageText("(FS)%s(fe) und %d", {std::string_view("ab(fe)c(FS).exe"), 3LL});
+    EXPECT_EQ(t.markup, "<FONT color=\"#000000\">ab(fe)c(FS).exe</FONT> und 3");
+    host.reactions.push_back(Click(tdbYes));
+    host.reactions.push_back(Click(tdbOK));
+    host.reactions.push_back(Click(tdbNo, true));
+    msg.MsgWarningQuestion(t);
+    msg.MsgError(FormatMessageText("%s", {std::string_view("(fs)")}));
+    msg.MsgQuestionWithID(t, 31, mrNo);
+    EXPECT_EQ(host.shown[0].text, t.markup);
+    EXPECT_EQ(host.shown[1].text, "(fs)");
+    EXPECT_EQ(host.shown[2].text, t.markup);
+    EXPECT_EQ(msg.FMessageIDArray[31].AnswerWith, mrNo);
 }
 
 TEST_F(MessageDialogTest, IdOutsideTheArrayIsShownAndNotStored) {
@@ -147,7 +217,10 @@ TEST(YesNoDlg, FocusAndCaptionsAndIndents) {
     EXPECT_EQ(d.btnOK.Caption, "&Weiter");
     EXPECT_EQ(d.btnYes.Caption, "&Ja");
     EXPECT_FALSE(d.img.Visible);
-    d.FormShow();  // preselected Yes is hidden: no button has the focus
+    d.FormShow();  // preselected Yes is hidden: the first shown button takes the focus
+    EXPECT_EQ(d.FocusedButton(), tdbOK);
+    d.ShowUserMessage("", "", inNone, 0, false);
+    d.FormShow();  // no button at all: none has it
     EXPECT_FALSE(d.FocusedButton().has_value());
 }
 

@@ -59,7 +59,7 @@ TEST(YesNoDlgScroll, LongMessageScrollsByWheelAndKeysAndTheButtonKeysStillWork) 
         // Enter presses no button while the message has the focus; the mnemonic of "&Ja" does
         PostMessageW(msg, WM_KEYDOWN, VK_RETURN, 0);
         PostMessageW(msg, WM_CHAR, L'j', 0);
-        PostMessageW(hwnd, WM_CLOSE, 0, 0);  // Abbruch, should the keys not have reached the dialog
+        PostMessageW(hwnd, WM_CLOSE, 0, 0);  // Nein, should the keys not have reached the dialog
     };
     EXPECT_EQ(dlg.ShowModal(host), mrYes);
 }

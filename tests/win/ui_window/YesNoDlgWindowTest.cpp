@@ -95,22 +95,20 @@ TEST(YesNoDlgWindow, DisablesItsOwnerWhileShownAndEnablesItAfterwards) {
     host.OnShown = [&](HWND hwnd) {
         ownerDisabled = !IsWindowEnabled(owner.hwnd());
         EXPECT_EQ(GetWindow(hwnd, GW_OWNER), owner.hwnd());
-        // "Ja" is preselected but hidden, so no button has the focus and Enter does nothing;
-        // the mnemonic of "&OK" presses OK.
+        // "Ja" is preselected but hidden, so the lone OK has the focus and Enter answers it.
         PostMessageW(hwnd, WM_KEYDOWN, VK_RETURN, 0);
-        PostMessageW(hwnd, WM_CHAR, L'o', 0);
     };
     EXPECT_EQ(dlg.ShowModal(host), mrOk);
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(owner.hwnd()));
 }
 
-TEST(YesNoDlgWindow, ClosingTheWindowOtherwiseCountsAsCancel) {
+TEST(YesNoDlgWindow, ClosingTheWindowOtherwiseAnswersAQuestionWithNein) {
     TfmYesNoDlg dlg;
     dlg.ShowUserMessage("Quillon - Frage", "Text", inWarning, kButtonsYesNo, false);
     YesNoDlgWindow host(nullptr);
     host.OnShown = [](HWND hwnd) { PostMessageW(hwnd, WM_CLOSE, 0, 0); };
-    EXPECT_EQ(dlg.ShowModal(host), mrCancel);
+    EXPECT_EQ(dlg.ShowModal(host), mrNo);
 }
 
 }  // namespace

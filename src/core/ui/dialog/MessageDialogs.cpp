@@ -12,14 +12,7 @@ bool StartsWithMarker(std::string_view text, std::size_t pos, char letter) {
 
 bool ValidID(TMessageID id) { return id >= 0 && id < kMessageIDCount; }
 
-// The answer of a dialog that is not shown because the session ends: never Ja, so no caller
-// acts on it; for a notice the OK it would have had.
-int SilentResult(ui::tButtons buttons) {
-    if (buttons & ui::ButtonBit(ui::tdbNo)) return ui::mrNo;
-    if (buttons & ui::ButtonBit(ui::tdbCancel)) return ui::mrCancel;
-    if (buttons & ui::ButtonBit(ui::tdbOK)) return ui::mrOk;
-    return ui::mrNo;
-}
+TMessageText Marked(const std::string& text) { return TMessageText{ReplaceFontMarkers(text)}; }
 
 }  // namespace
 
@@ -40,44 +33,65 @@ std::string ReplaceFontMarkers(std::string_view text) {
     return out;
 }
 
+TMessageText FormatMessageText(std::string_view templ, std::initializer_list<FormatArg> args) {
+    return TMessageText{FormatText(ReplaceFontMarkers(templ), args)};
+}
+
 TMessageDialogs::TMessageDialogs(IDialogHost& host, ui::TButton& btnResetMessageIDArray, int screenDpiY,
                                  IMessagePump* pump)
     : host_(host), btnResetMessageIDArray_(btnResetMessageIDArray), screenDpiY_(screenDpiY), pump_(pump) {}
 
 int TMessageDialogs::ShowMessageDlg(const std::string& header, const std::string& text, ui::tIconName icon,
                                     ui::tButtons buttons) {
-    if (FDoNotShowMessages) return SilentResult(buttons);
+    return ShowMessageDlg(header, Marked(text), icon, buttons);
+}
+
+int TMessageDialogs::ShowMessageDlg(const std::string& header, const TMessageText& text, ui::tIconName icon,
+                                    ui::tButtons buttons) {
+    // Not shown because the session ends: the answer of a closed dialog, never Ja.
+    if (FDoNotShowMessages) return ui::ClosedResult(buttons);
     ui::TfmYesNoDlg dlg(screenDpiY_, pump_);
-    dlg.ShowUserMessage(header, ReplaceFontMarkers(text), icon, buttons, false);
+    dlg.ShowUserMessage(header, text.markup, icon, buttons, false);
     return dlg.ShowModal(host_);
 }
 
-int TMessageDialogs::MsgQuestion(const std::string& text) {
+int TMessageDialogs::MsgQuestion(const std::string& text) { return MsgQuestion(Marked(text)); }
+int TMessageDialogs::MsgQuestion(const TMessageText& text) {
     return ShowMessageDlg("Quillon - Frage", text, ui::inQuestion, ui::kButtonsYesNo);
 }
-int TMessageDialogs::MsgWarningQuestion(const std::string& text) {
+int TMessageDialogs::MsgWarningQuestion(const std::string& text) { return MsgWarningQuestion(Marked(text)); }
+int TMessageDialogs::MsgWarningQuestion(const TMessageText& text) {
     return ShowMessageDlg("Quillon - Warnung", text, ui::inWarning, ui::kButtonsYesNo);
 }
-int TMessageDialogs::MsgInfo(const std::string& text) {
+int TMessageDialogs::MsgInfo(const std::string& text) { return MsgInfo(Marked(text)); }
+int TMessageDialogs::MsgInfo(const TMessageText& text) {
     return ShowMessageDlg("Quillon - Info", text, ui::inInfo, ui::kButtonsOK);
 }
-int TMessageDialogs::MsgError(const std::string& text) {
+int TMessageDialogs::MsgError(const std::string& text) { return MsgError(Marked(text)); }
+int TMessageDialogs::MsgError(const TMessageText& text) {
     return ShowMessageDlg("Quillon - Fehler", text, ui::inError, ui::kButtonsOK);
 }
 
 int TMessageDialogs::MsgQuestionWithID(const std::string& text, TMessageID id, int defaultResult, bool autoClose,
+                                       int seconds, int autoResult, ui::tAskCanClose onAskCanClose) {
+    return MsgQuestionWithID(Marked(text), id, defaultResult, autoClose, seconds, autoResult,
+                             std::move(onAskCanClose));
+}
+
+int TMessageDialogs::MsgQuestionWithID(const TMessageText& text, TMessageID id, int defaultResult, bool autoClose,
                                        int seconds, int autoResult, ui::tAskCanClose onAskCanClose) {
     if (FDoNotShowMessages) return defaultResult;
     return ShowWithID("Quillon - Frage", text, ui::inQuestion, ui::kButtonsYesNo, id, autoClose, seconds,
                       autoResult, std::move(onAskCanClose));
 }
 
-int TMessageDialogs::MsgInfoWithID(const std::string& text, TMessageID id) {
+int TMessageDialogs::MsgInfoWithID(const std::string& text, TMessageID id) { return MsgInfoWithID(Marked(text), id); }
+int TMessageDialogs::MsgInfoWithID(const TMessageText& text, TMessageID id) {
     if (FDoNotShowMessages) return ui::mrOk;
     return ShowWithID("Quillon - Info", text, ui::inInfo, ui::kButtonsOK, id, false, 0, ui::mrOk, {});
 }
 
-int TMessageDialogs::ShowWithID(const std::string& header, const std::string& text, ui::tIconName icon,
+int TMessageDialogs::ShowWithID(const std::string& header, const TMessageText& text, ui::tIconName icon,
                                 ui::tButtons buttons, TMessageID id, bool autoClose, int seconds, int autoResult,
                                 ui::tAskCanClose onAskCanClose) {
     // An id outside 0..99 has no record: the message is shown and nothing is stored.
@@ -92,7 +106,9 @@ int TMessageDialogs::ShowWithID(const std::string& header, const std::string& te
         dlg.AutoCloseResult = autoResult;
         dlg.OnAskCanClose = std::move(onAskCanClose);
     }
-    dlg.ShowUserMessage(header, ReplaceFontMarkers(text), icon, buttons, valid);
+    dlg.ShowUserMessage(header, text.markup, icon, buttons, valid);
+    // A dialog closed without an answer gives Nein (never Ja); with the box ticked that Nein
+    // is what is stored, so closing can never store consent.
     const int result = dlg.ShowModal(host_);
     if (valid && dlg.cbxDoNotShowAgain.Checked) {
         auto& rec = FMessageIDArray[static_cast<std::size_t>(id)];

@@ -4,6 +4,13 @@
 
 namespace quillon::ui {
 
+int ClosedResult(tButtons buttons) {
+    if (buttons & ButtonBit(tdbCancel)) return mrCancel;
+    if (buttons & ButtonBit(tdbNo)) return mrNo;
+    if (buttons & ButtonBit(tdbOK)) return mrOk;
+    return mrNo;
+}
+
 int ScaleCeil(int value, int dpi) {
     const long long num = static_cast<long long>(value) * dpi;
     return static_cast<int>(num >= 0 ? (num + 95) / 96 : num / 96);
@@ -67,8 +74,19 @@ void TfmYesNoDlg::ShowUserMessage(const std::string& header, const std::string& 
 }
 
 void TfmYesNoDlg::FocusButton(tDialogButtons b) {
-    // A hidden button cannot take the focus; that is no error, nothing is focused then.
-    focused_ = ButtonOf(b).Visible && ButtonOf(b).Enabled ? std::optional<tDialogButtons>(b) : std::nullopt;
+    // A hidden button cannot take the focus; that is no error. The first shown button takes it
+    // then, so that Enter answers the dialog (a lone OK above all) and the keyboard can reach it.
+    const auto canFocus = [this](tDialogButtons x) { return ButtonOf(x).Visible && ButtonOf(x).Enabled; };
+    focused_.reset();
+    if (canFocus(b)) {
+        focused_ = b;
+        return;
+    }
+    for (tDialogButtons x : {tdbYes, tdbNo, tdbOK, tdbCancel})
+        if (canFocus(x)) {
+            focused_ = x;
+            return;
+        }
 }
 
 void TfmYesNoDlg::FormShow() {
@@ -113,6 +131,12 @@ void TfmYesNoDlg::ButtonClick(tDialogButtons button) {
     }
 }
 
+void TfmYesNoDlg::CloseWithoutAnswer() {
+    if (modalResult_ != mrNone) return;
+    AutoCloseTimer.SetEnabled(false);
+    modalResult_ = ClosedResult(FButtons);
+}
+
 void TfmYesNoDlg::FormClose() {
     AutoCloseTimer.SetEnabled(false);
     SetAutoClose(false);
@@ -124,7 +148,7 @@ int TfmYesNoDlg::ShowModal(IDialogHost& host) {
     FormShow();
     host.RunModal(*this);
     FormClose();
-    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+    if (modalResult_ == mrNone) modalResult_ = ClosedResult(FButtons);
     return modalResult_;
 }
 

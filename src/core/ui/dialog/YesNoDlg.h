@@ -86,11 +86,15 @@ public:
                          const std::vector<std::string>& buttonsText = {});
 
     // Shows the dialog through `host` and returns its modal result: always one of 1, 2, 6, 7
-    // or the countdown's result (a window closed any other way counts as Abbruch).
+    // or the countdown's result. A dialog closed without an answer (Esc, Alt+F4, a window that
+    // could not be shown) gives ClosedResult of its buttons, never Ja.
     int ShowModal(IDialogHost& host);
 
     // ---- events the host feeds ----
     void ButtonClick(tDialogButtons button);
+    // Esc or closing the window: the dialog ends with ClosedResult of its buttons (unless it
+    // already has a result).
+    void CloseWithoutAnswer();
     void AutoCloseTimerTimer();
 
     TButton& ButtonOf(tDialogButtons b);
@@ -109,6 +113,11 @@ private:
     std::optional<tDialogButtons> focused_;
     int modalResult_ = mrNone;
 };
+
+// The answer of a dialog that was closed without one: Abbruch when that button is shown, else
+// Nein when shown, else OK when shown; Nein for a dialog without buttons. Never Ja, so that no
+// caller acts on a dialog the user only closed.
+int ClosedResult(tButtons buttons);
 
 // value × dpi / 96, rounded up to the next whole number.
 int ScaleCeil(int value, int dpi);
