@@ -74,7 +74,8 @@ void MainWindow::ActivateReceiver() {
 }
 
 void MainWindow::InitPaths() {
-    paths_ = quillon::InitPaths(userData_, [this](const std::string& text) { fm_->messages.MsgError(text); });
+    // The text holds the folder's path: shown as it is (no font markers in a path).
+    paths_ = quillon::InitPaths(userData_, [this](const std::string& text) { fm_->messages.MsgError(TMessageText{text}); });
 
     TSettingsHooks hooks;
     // The list panels have the height of the window as it reopens (design pixels).

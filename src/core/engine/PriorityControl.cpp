@@ -152,7 +152,8 @@ void TPriorityControl::miSuspendClick(std::uint32_t pid) {
     const bool suspended = row.ProcessRecord.IsSuspended;
     const std::string question =
         SuspendQuestionText(row.ProcessRecord.Name, suspended, row.bIDidSuspendTheProcess);
-    if (messages_.MsgWarningQuestion(question) != ui::mrYes) return;
+    // Shown as it is: the process name is text, a "(fe)" in it is no font marker.
+    if (messages_.MsgWarningQuestion(TMessageText{question}) != ui::mrYes) return;
 
     const ProcessHandle h = row.ProcessRecord.Handle.get();
     if (suspended) {

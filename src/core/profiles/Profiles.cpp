@@ -85,7 +85,7 @@ void TProfiles::LoadListFile(ui::TStringGrid& grid, const std::string& path) {
             std::filesystem::path backup = PathFromUtf8(path);
             backup += ".bak";
             std::filesystem::copy_file(PathFromUtf8(path), backup, std::filesystem::copy_options::overwrite_existing, ec);
-            w_.messages.MsgError(HtmlEscape(error));
+            w_.messages.MsgError(TMessageText{HtmlEscape(error)});  // a path is text, never font markers
         }
     }
     w_.lists.ConstructStringOf(grid);
@@ -180,7 +180,8 @@ bool TProfiles::DeleteProfileFiles(const std::string& name) {
         if (!std::filesystem::exists(p, ec)) continue;
         // Only files: a folder of that name is not ours to remove.
         if (!std::filesystem::is_regular_file(p, ec) || !std::filesystem::remove(p, ec) || ec) {
-            LastDeleteError = FormatText(kProfileFileNotDeletedError, {std::string_view(HtmlEscape(*file))});
+            LastDeleteError =
+                FormatMessageText(kProfileFileNotDeletedError, {std::string_view(HtmlEscape(*file))}).markup;
             return false;
         }
     }
@@ -262,7 +263,7 @@ void TProfiles::w7btnChangeToProfileClick() {
     std::string name = c_.cbProfiles.Text;
     if (EqualsNoCaseAscii(name, kStandardProfileName)) name = kStandardProfileName;
     if (!ProfileExists(name)) {
-        w_.messages.MsgError(FormatText(kProfileNotFoundError, {std::string_view(HtmlEscape(name))}));
+        w_.messages.MsgError(FormatMessageText(kProfileNotFoundError, {std::string_view(HtmlEscape(name))}));
         return;
     }
     (void)ChangeProfile(name, true);
@@ -292,7 +293,7 @@ void TProfiles::w7btnDeleteProfileClick() {
     }
     if (TrimWhite(text).empty() || !ProfileExists(text)) w_.messages.MsgError(kChooseValidProfileError);
     if (!DeleteProfileFiles(text)) {
-        if (!LastDeleteError.empty()) w_.messages.MsgError(LastDeleteError);
+        if (!LastDeleteError.empty()) w_.messages.MsgError(TMessageText{LastDeleteError});
         return;
     }
     if (SameName(text, ActiveProfileName())) {
@@ -309,8 +310,8 @@ void TProfiles::w7btnDeleteProfileClick() {
 }
 
 void TProfiles::w7btnResetProfileClick() {
-    const std::string question =
-        FormatText(kResetProfileQuestion, {std::string_view(HtmlEscape(ActiveProfileName()))});
+    const TMessageText question =
+        FormatMessageText(kResetProfileQuestion, {std::string_view(HtmlEscape(ActiveProfileName()))});
     if (w_.messages.MsgQuestionWithID(question, kMsgIdResetProfile, ui::mrNo) != ui::mrYes) return;
     TFlagUntilEnd refreshing(w_.flags.FRefreshingInProgess);
     w_.lists.ClearListGrids();

@@ -150,6 +150,17 @@ TEST_F(PriorityControlTest, PassEnablesTheOptimiseButtonOnlyAfterTheFirstRefresh
     EXPECT_TRUE(w.amtOptimize.Enabled);
 }
 
+TEST_F(PriorityControlTest, SuspendQuestionShowsTheProcessNameAsText) {
+    AddProcess(200, "C:\\Apps\\Spiel(fe)(FS).exe");
+    Refresh();
+    dialogs.reactions.push_back(Click(ui::tdbNo));
+    w.pmGridProcesses.Tag = 200;
+    w.miSuspendClick();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_NE(dialogs.shown[0].text.find("Spiel(fe)(FS).exe"), std::string::npos) << dialogs.shown[0].text;
+    EXPECT_FALSE(ops.processes[200].suspended);
+}
+
 TEST_F(PriorityControlTest, RestoreReturnsPrioritiesWakesProcessesAndKeepsAutoOptimize) {
     AddProcess(100, kApp, 2000);  // larger: first in the table
     AddProcess(200, "C:\\Apps\\sleepy.exe");
