@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kRowHeight = ui::kProcessGridRowHeight;  // design pixels
 constexpr int kPicture = 16;                           // design pixels of a cell picture
+constexpr int kCellLineHeight = 16;                    // design pixels of one line of a cell
+constexpr int kMaxFittedWidth = 240;                   // a fitted column grows no wider
+constexpr int kMinInfoWidth = 120;                     // what fitting leaves the stretched Info column
+constexpr int kFittedColumns[] = {ui::kColNumber, ui::kColName, ui::kColMemBefore, ui::kColMemAfter};
 constexpr std::size_t kMaxBalloonChars = 1024;         // longer balloon texts end in "..."
 constexpr ui::TColor kLineColor = 0xE4ECF6;
 constexpr ui::TColor kInkColor = 0x202020;
@@ -50,6 +54,7 @@ bool ProcessGridWindow::Create(HWND parent, int id, Images images, UINT dpi) {
                                 this);
     if (!hwnd) return false;
     tooltip_ = CreateHintTooltip(hwnd, MulDiv(420, static_cast<int>(dpi), 96), TTS_BALLOON);
+    measureDc_.reset(CreateCompatibleDC(nullptr));
     ModelChanged();
     return true;
 }
@@ -60,6 +65,7 @@ void ProcessGridWindow::Place(const ui::TBounds& b, UINT dpi, bool visible) {
         dpi_ = dpi;
         fonts_.SetDpi(dpi);
         if (tooltip_) SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, MulDiv(420, static_cast<int>(dpi), 96));
+        seenWidth_.clear();  // measured again with the fonts of the new DPI
         InvalidateRect(hwnd_, nullptr, FALSE);
     }
     const int x = MulDiv(b.Left, static_cast<int>(dpi), 96), y = MulDiv(b.Top, static_cast<int>(dpi), 96);
@@ -201,6 +207,55 @@ void ProcessGridWindow::ModelChanged() {
         for (int r = std::max(rows, topRow_); r <= std::min(oldRows - 1, topRow_ + page); ++r) InvalidateRow(r);
     }
     tipCol_ = tipRow_ = -2;  // the balloon's text may have changed
+    FitColumns();
+}
+
+int ProcessGridWindow::ContentWidth(int col, int row) {
+    const std::string& text = model_.gridProcesses.Cell(col, row);
+    if (text.empty() || !measureDc_) return 0;
+    auto measure = [&](const std::string& utf8, bool bold) {
+        if (utf8.empty()) return 0;
+        const std::wstring w = ToWide(utf8);
+        SelectObjectGuard sel(measureDc_.get(), fonts_.Get(FontSpec{12, bold}));
+        SIZE sz{};
+        GetTextExtentPoint32W(measureDc_.get(), w.c_str(), static_cast<int>(w.size()), &sz);
+        return MulDiv(sz.cx, 96, static_cast<int>(dpi_)) + 1;
+    };
+    if (row == 0) return measure(text, true) + 16;      // centred, 2 inset and some air on each side
+    if (col == ui::kColNumber) return measure(text, false) + 26;  // the pie leads the number
+    int widest = 0;
+    for (const ui::TCellLine& line : ui::CellLines(ui::ParseCellMarkup(text)))
+        widest = std::max(widest, static_cast<int>(line.images.size()) * (kPicture + 3) + measure(line.text, false));
+    return widest + 10;  // 4 before, 2 after the text, and some air
+}
+
+void ProcessGridWindow::FitColumns() {
+    if (!hwnd_) return;
+    ui::TStringGrid& g = model_.gridProcesses;
+    const int cols = g.ColCount();
+    seenWidth_.resize(static_cast<std::size_t>(cols), 0);
+    userSized_.resize(static_cast<std::size_t>(cols), false);
+    const int rows = g.RowCount();
+    const int lastInView = std::min(rows - 1, topRow_ + PageRows());
+    std::vector<int> wanted(static_cast<std::size_t>(cols), 0), current, design;
+    std::vector<bool> hidden;
+    for (int c = 0; c < cols; ++c) {
+        current.push_back(g.ColWidth(c));
+        design.push_back(ui::ProcessGridDesignWidth(c));
+        hidden.push_back(c == ui::kColPid);
+    }
+    for (const int c : kFittedColumns) {
+        if (c >= cols) continue;
+        int& seen = seenWidth_[static_cast<std::size_t>(c)];
+        for (int r = 0; r <= lastInView; r = r == 0 ? std::max(1, topRow_) : r + 1) seen = std::max(seen, ContentWidth(c, r));
+        wanted[static_cast<std::size_t>(c)] = seen;
+    }
+    const std::vector<int> widths = ui::FitColumnWidths(wanted, current, design, userSized_, hidden, ui::kColInfo,
+                                                        ClientWidth96(), kMinInfoWidth, kMaxFittedWidth);
+    if (widths == current) return;
+    for (int c = 0; c < cols; ++c) g.SetColWidth(c, widths[static_cast<std::size_t>(c)]);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    std::fill(fingerprints_.begin(), fingerprints_.end(), 0);
 }
 
 void ProcessGridWindow::ScrollTo(int topRow) {
@@ -211,6 +266,7 @@ void ProcessGridWindow::ScrollTo(int topRow) {
     InvalidateRect(hwnd_, nullptr, FALSE);
     std::fill(fingerprints_.begin(), fingerprints_.end(), 0);
     tipCol_ = tipRow_ = -2;
+    FitColumns();  // rows that came into view may be wider
 }
 
 void ProcessGridWindow::Notify() const {
@@ -252,44 +308,37 @@ void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, in
         return;
     }
     if (text.empty()) return;
-    // Lines of pictures and text; each line gets an equal share of the row's height.
-    struct Line {
-        std::vector<const ui::TCellPiece*> images;
-        std::string text;
-    };
-    const std::vector<ui::TCellPiece> pieces = ui::ParseCellMarkup(text);
-    std::vector<Line> lines(1);
-    for (const ui::TCellPiece& piece : pieces) {
-        if (piece.kind == ui::TCellPiece::Kind::Break) lines.emplace_back();
-        else if (piece.kind == ui::TCellPiece::Kind::Image) lines.back().images.push_back(&piece);
-        else lines.back().text += piece.text;
-    }
-    const int lineHeight = kRowHeight / static_cast<int>(std::min<std::size_t>(lines.size(), 2));
+    // Lines of pictures and text, the block centred in the row (an empty second line, as in
+    // "[ 1,50% ] <br>" without a description, takes no room).
+    const std::vector<ui::TCellLine> lines = ui::CellLines(ui::ParseCellMarkup(text));
+    const int count = static_cast<int>(lines.size());
+    const int lineHeight = ui::CellLineHeight(count, kRowHeight, kCellLineHeight);
     const int right = cell.Right() - 2;
-    for (std::size_t i = 0; i < lines.size() && i < 2; ++i) {
-        const int ly = y + static_cast<int>(i) * lineHeight;
+    for (int i = 0; i < count; ++i) {
+        const ui::TCellLine& line = lines[static_cast<std::size_t>(i)];
+        const int ly = y + ui::CellLineTop(i, count, kRowHeight, kCellLineHeight);
         int x = left;
-        for (const ui::TCellPiece* img : lines[i].images) {
-            HIMAGELIST list = img->systemList ? images_.system : images_.window;
+        for (const ui::TCellPiece& img : line.images) {
+            HIMAGELIST list = img.systemList ? images_.system : images_.window;
             int cx = 0, cy = 0;
-            if (list && img->index >= 0 && img->index < ImageList_GetImageCount(list) && ImageList_GetIconSize(list, &cx, &cy) &&
+            if (list && img.index >= 0 && img.index < ImageList_GetImageCount(list) && ImageList_GetIconSize(list, &cx, &cy) &&
                 x + kPicture <= right) {
                 p.G().Flush();
                 const RECT clip = p.R(cell);
                 const int dx = p.S(x), dy = p.S(ly) + (p.S(lineHeight) - cy) / 2;
                 if (dx + cx <= clip.right && dy >= clip.top && dy + cy <= clip.bottom) {
-                    ImageList_Draw(list, img->index, p.dc(), dx, dy, ILD_TRANSPARENT);
+                    ImageList_Draw(list, img.index, p.dc(), dx, dy, ILD_TRANSPARENT);
                 } else {
                     const int saved = SaveDC(p.dc());  // the picture stays inside its cell
                     IntersectClipRect(p.dc(), clip.left, clip.top, clip.right, clip.bottom);
-                    ImageList_Draw(list, img->index, p.dc(), dx, dy, ILD_TRANSPARENT);
+                    ImageList_Draw(list, img.index, p.dc(), dx, dy, ILD_TRANSPARENT);
                     RestoreDC(p.dc(), saved);
                 }
             }
             x += kPicture + 3;
         }
-        if (!lines[i].text.empty() && right - x > 4)
-            p.Text({x, ly, right - x, lineHeight}, lines[i].text, FontSpec{12}, ink,
+        if (!line.text.empty() && right - x > 4)
+            p.Text({x, ly, right - x, lineHeight}, line.text, FontSpec{12}, ink,
                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
 }
@@ -361,6 +410,8 @@ void ProcessGridWindow::OnMouseMove(POINT pt) {
     }
     if (resizeCol_ >= 0) {
         const int w = std::max(8, static_cast<int>(pt.x) - resizeGrab_);
+        if (static_cast<std::size_t>(resizeCol_) >= userSized_.size()) userSized_.resize(static_cast<std::size_t>(resizeCol_) + 1, false);
+        userSized_[static_cast<std::size_t>(resizeCol_)] = true;  // the fit leaves this column to the user from now on
         if (w != model_.gridProcesses.ColWidth(resizeCol_)) {
             model_.gridProcesses.SetColWidth(resizeCol_, w);
             InvalidateRect(hwnd_, nullptr, FALSE);
@@ -404,6 +455,7 @@ LRESULT ProcessGridWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SIZE:
             UpdateScrollBar();
             ScrollTo(topRow_);
+            FitColumns();
             InvalidateRect(hwnd_, nullptr, FALSE);
             return 0;
         case WM_VSCROLL: {
