@@ -69,8 +69,12 @@ TPieLayout LayoutPie(const TBounds& area, const std::vector<TPieSlice>& slices) 
         angle += sweep;
         if (sweep < 1.0) continue;
         const double c = std::cos(mid), s = std::sin(mid);
-        if (sweep >= kPieInsideSweep) {
-            const TBounds box = CentredBox(cx + 0.58 * r * c, cy + 0.58 * r * s, kPieInsideLabelWidth, kPieInsideLabelHeight);
+        // Inside, the name needs about 52 pixels of the slice's width: a narrow slice moves its
+        // label out towards the rim, and one too narrow for that gets it beside the pie.
+        const double half = std::sin(std::min(sweep, 180.0) / 2 * kPi / 180.0);
+        const double radius = std::max(0.58 * r, half > 0 ? 26.0 / half : r);
+        if (sweep >= kPieInsideSweep && radius <= r - kPieInsideLabelHeight / 2.0 - 1) {
+            const TBounds box = CentredBox(cx + radius * c, cy + radius * s, kPieInsideLabelWidth, kPieInsideLabelHeight);
             l.Labels.push_back({i, ClampInto(box, area), true});
             continue;
         }
