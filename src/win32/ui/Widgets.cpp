@@ -78,6 +78,15 @@ void FillWidget::Paint(Painter& p, const WidgetState&) {
         if (auto c = border_()) p.Frame(b, *c);
 }
 
+void SearchIconWidget::Paint(Painter& p, const WidgetState&) {
+    const ui::TBounds b = Bounds();
+    const ui::TColor ink = color_();
+    // A lens of 12 pixels with a handle to the lower right; the pair is centred in the bounds.
+    const int cx = b.Left + b.Width / 2 - 2, cy = b.Top + b.Height / 2 - 2;
+    p.Arc({cx - 6, cy - 6, 12, 12}, 0, 360, ink, 2.0);
+    p.Line(cx + 4, cy + 4, cx + 9, cy + 9, ink, 2.6);
+}
+
 void LabelWidget::Paint(Painter& p, const WidgetState& st) {
     const ui::TBounds b = Bounds();
     if (background) p.Fill(b, background());

@@ -88,6 +88,17 @@ inline constexpr int kCaptionPadding = 10;
 // design pixels; a "&" that underlines the next letter takes no room.
 FontSpec FitCaptionFont(Painter& p, std::string_view caption, FontSpec font, int width);
 
+// The magnifier in front of the search box, drawn with lines (a font glyph is not on every
+// system); centred in its bounds and scaled with the DPI like every drawing.
+class SearchIconWidget final : public Widget {
+public:
+    explicit SearchIconWidget(ColorFn color) : color_(std::move(color)) {}
+    void Paint(Painter& p, const WidgetState&) override;
+
+private:
+    ColorFn color_;
+};
+
 enum class Glyph { Text, Minimize, Maximize, Close, Expand, Help, Finder, Gear, Play, Save, Delete, Reset };
 
 struct ButtonColors {

@@ -17,27 +17,28 @@ namespace {
 
 constexpr std::uint32_t kSentinel = 0x00FF00;  // a colour no control here draws
 
-// A 32-bit canvas of 96 DPI filled with the sentinel colour; pixel (x, y) as 0xRRGGBB.
+// A 32-bit canvas filled with the sentinel colour; pixel (x, y) as 0xRRGGBB.
 struct Canvas {
     int width, height;
     void* bits = nullptr;
     unique_hdc dc{CreateCompatibleDC(nullptr)};
     unique_hbitmap bmp;
     HGDIOBJ old = nullptr;
-    FontCache fonts{96};
+    UINT dpi;
+    FontCache fonts;
 
-    Canvas(int w, int h) : width(w), height(h) {
+    Canvas(int w, int h, UINT dpi = 96, std::uint32_t fill = kSentinel) : width(w), height(h), dpi(dpi), fonts(dpi) {
         BITMAPINFO bi{};
         bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
         bmp.reset(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
         old = SelectObject(dc.get(), bmp.get());
         SetBkMode(dc.get(), TRANSPARENT);
-        for (int i = 0; i < w * h; ++i) static_cast<std::uint32_t*>(bits)[i] = kSentinel;
+        for (int i = 0; i < w * h; ++i) static_cast<std::uint32_t*>(bits)[i] = fill;
     }
     ~Canvas() { SelectObject(dc.get(), old); }
     void Paint(Widget& w) {
         {
-            Painter p(dc.get(), 96, fonts);
+            Painter p(dc.get(), dpi, fonts);
             w.Paint(p, WidgetState{});
             p.G().Flush();
         }
@@ -121,6 +122,32 @@ TEST(DrawnWidgets, ButtonCaptionsKeepTheirPaddingAndFit) {
         const FontSpec f = FitCaptionFont(p, c.caption, FontSpec{13, true}, c.width - 2 * kCaptionPadding);
         EXPECT_LE(p.Measure(c.caption[0] == '&' ? c.caption + 1 : c.caption, f).cx, c.width - 2 * kCaptionPadding) << c.caption;
         EXPECT_GE(f.pixels, 10);
+    }
+}
+
+TEST(DrawnWidgets, SearchIconIsAMagnifierAtEveryDpi) {
+    // Drawn with lines: the font glyph it replaces showed as an empty box where the font lacks it.
+    for (const UINT dpi : {96u, 144u}) {
+        const ui::TBounds b{0, 0, 22, 30};  // design pixels, as in front of the search box
+        Canvas canvas(MulDiv(b.Width, static_cast<int>(dpi), 96), MulDiv(b.Height, static_cast<int>(dpi), 96), dpi, 0xFFFFFF);
+        SearchIconWidget icon(Fixed(0x638EBF));
+        icon.bounds = [b] { return b; };
+        canvas.Paint(icon);
+        auto ink = [&](double x96, double y96) {  // the darker of a 3 x 3 neighbourhood
+            const int x = static_cast<int>(x96 * dpi / 96), y = static_cast<int>(y96 * dpi / 96);
+            bool any = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) any = any || IsInk(canvas.At(x + dx, y + dy), 200);
+            return any;
+        };
+        // lens centred at (9, 13) with radius 6, handle towards (18, 22)
+        EXPECT_TRUE(ink(9, 7)) << dpi << ": top of the lens";
+        EXPECT_TRUE(ink(3, 13)) << dpi << ": left of the lens";
+        EXPECT_TRUE(ink(9, 19)) << dpi << ": bottom of the lens";
+        EXPECT_FALSE(ink(9, 13)) << dpi << ": the lens is open";
+        EXPECT_TRUE(ink(16, 20)) << dpi << ": the handle";
+        EXPECT_FALSE(ink(3, 22)) << dpi << ": nothing at the lower left (no box)";
+        EXPECT_FALSE(ink(18, 5)) << dpi << ": nothing at the upper right (no box)";
     }
 }
 
