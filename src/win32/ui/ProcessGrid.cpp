@@ -18,13 +18,25 @@ constexpr int kRowHeight = ui::kProcessGridRowHeight;  // design pixels
 constexpr int kPicture = 16;                           // design pixels of a cell picture
 constexpr int kCellLineHeight = 16;                    // design pixels of one line of a cell
 constexpr int kMaxFittedWidth = 240;                   // a fitted column grows no wider
-constexpr int kMinInfoWidth = 120;                     // what fitting leaves the stretched Info column
+constexpr int kMinInfoWidth = 80;                      // what fitting leaves the stretched Info column
 constexpr int kFittedColumns[] = {ui::kColNumber, ui::kColName, ui::kColMemBefore, ui::kColMemAfter};
 constexpr std::size_t kMaxBalloonChars = 1024;         // longer balloon texts end in "..."
 constexpr ui::TColor kLineColor = 0xE4ECF6;
 constexpr ui::TColor kInkColor = 0x202020;
 
 bool IsDark(ui::TColor c) { return ui::RedOf(c) * 299 + ui::GreenOf(c) * 587 + ui::BlueOf(c) * 114 < 140000; }
+
+// A header in two lines, split at the blank nearest its middle ("Urspr. belegt"); the second
+// part is empty for a header of one word.
+std::pair<std::string, std::string> SplitHeader(const std::string& text) {
+    std::size_t best = std::string::npos;
+    for (std::size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1)) {
+        const auto off = [&](std::size_t k) { return k > text.size() / 2 ? k - text.size() / 2 : text.size() / 2 - k; };
+        if (best == std::string::npos || off(i) < off(best)) best = i;
+    }
+    if (best == std::string::npos) return {text, {}};
+    return {text.substr(0, best), text.substr(best + 1)};
+}
 
 void Mix(std::uint64_t& h, std::string_view s) {
     for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ULL;
@@ -221,12 +233,26 @@ int ProcessGridWindow::ContentWidth(int col, int row) {
         GetTextExtentPoint32W(measureDc_.get(), w.c_str(), static_cast<int>(w.size()), &sz);
         return MulDiv(sz.cx, 96, static_cast<int>(dpi_)) + 1;
     };
-    if (row == 0) return measure(text, true) + 16;      // centred, 2 inset and some air on each side
+    if (row == 0) return measure(text, true) + 10;      // centred, 2 inset and some air on each side
     if (col == ui::kColNumber) return measure(text, false) + 26;  // the pie leads the number
     int widest = 0;
     for (const ui::TCellLine& line : ui::CellLines(ui::ParseCellMarkup(text)))
         widest = std::max(widest, static_cast<int>(line.images.size()) * (kPicture + 3) + measure(line.text, false));
-    return widest + 10;  // 4 before, 2 after the text, and some air
+    return widest + 8;  // 4 before, 2 after the text, and some air
+}
+
+int ProcessGridWindow::HeaderTwoLineWidth(int col) {
+    const auto [first, second] = SplitHeader(model_.gridProcesses.Cell(col, 0));
+    if (second.empty() || !measureDc_) return 0;
+    int widest = 0;
+    for (const std::string& part : {first, second}) {
+        const std::wstring w = ToWide(part);
+        SelectObjectGuard sel(measureDc_.get(), fonts_.Get(FontSpec{12, true}));
+        SIZE sz{};
+        GetTextExtentPoint32W(measureDc_.get(), w.c_str(), static_cast<int>(w.size()), &sz);
+        widest = std::max(widest, MulDiv(sz.cx, 96, static_cast<int>(dpi_)) + 1);
+    }
+    return widest + 10;
 }
 
 void ProcessGridWindow::FitColumns() {
@@ -244,13 +270,20 @@ void ProcessGridWindow::FitColumns() {
         design.push_back(ui::ProcessGridDesignWidth(c));
         hidden.push_back(c == ui::kColPid);
     }
+    // Wanted: the header on one line and the widest cell seen. Never less than the design width,
+    // the header in two lines, and for numbers and sizes their widest value: when room is short
+    // only a file name gives up room (it ends in "...").
+    std::vector<int> minimum = design;
     for (const int c : kFittedColumns) {
         if (c >= cols) continue;
-        int& seen = seenWidth_[static_cast<std::size_t>(c)];
-        for (int r = 0; r <= lastInView; r = r == 0 ? std::max(1, topRow_) : r + 1) seen = std::max(seen, ContentWidth(c, r));
-        wanted[static_cast<std::size_t>(c)] = seen;
+        const auto i = static_cast<std::size_t>(c);
+        int& seen = seenWidth_[i];
+        for (int r = std::max(1, topRow_); r <= lastInView; ++r) seen = std::max(seen, ContentWidth(c, r));
+        wanted[i] = std::max(seen, ContentWidth(c, 0));
+        minimum[i] = std::max(minimum[i], HeaderTwoLineWidth(c));
+        if (c != ui::kColName) minimum[i] = std::max(minimum[i], seen);
     }
-    const std::vector<int> widths = ui::FitColumnWidths(wanted, current, design, userSized_, hidden, ui::kColInfo,
+    const std::vector<int> widths = ui::FitColumnWidths(wanted, current, minimum, userSized_, hidden, ui::kColInfo,
                                                         ClientWidth96(), kMinInfoWidth, kMaxFittedWidth);
     if (widths == current) return;
     for (int c = 0; c < cols; ++c) g.SetColWidth(c, widths[static_cast<std::size_t>(c)]);
@@ -290,8 +323,16 @@ void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, in
     p.Fill(cell, back);
     const std::string& text = model_.gridProcesses.Cell(col.Col, row);
     if (row == 0) {
-        p.Text({cell.Left + 2, y, cell.Width - 4, kRowHeight}, text, FontSpec{12, true}, IsDark(back) ? 0xFFFFFF : kInkColor,
-               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        const FontSpec font{12, true};
+        const ui::TColor headerInk = IsDark(back) ? 0xFFFFFF : kInkColor;
+        const UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
+        const auto [first, second] = SplitHeader(text);
+        if (second.empty() || p.Measure(text, font).cx <= cell.Width - 4) {
+            p.Text({cell.Left + 2, y, cell.Width - 4, kRowHeight}, text, font, headerInk, flags);
+        } else {  // too narrow for one line: two lines in the 32-pixel header
+            p.Text({cell.Left + 2, y + 1, cell.Width - 4, kRowHeight / 2 - 1}, first, font, headerInk, flags);
+            p.Text({cell.Left + 2, y + kRowHeight / 2, cell.Width - 4, kRowHeight / 2 - 1}, second, font, headerInk, flags);
+        }
         return;
     }
     int left = cell.Left + 4;

@@ -88,6 +88,7 @@ private:
     // so far), leaving the columns the user has sized alone; repaints when a width changed.
     void FitColumns();
     int ContentWidth(int col, int row);  // design pixels a cell or header needs
+    int HeaderTwoLineWidth(int col);     // the header split in two lines; 0 for one word
 
     ui::TProcessGrid& model_;
     Images images_{};

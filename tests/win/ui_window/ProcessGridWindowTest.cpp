@@ -38,6 +38,12 @@ TProcessInfo Entry(std::uint32_t pid, std::string path, std::uint64_t mem) {
     return e;
 }
 
+ui::TGridColumnSpan Span(const std::vector<ui::TGridColumnSpan>& spans, int col) {
+    for (const auto& s : spans)
+        if (s.Col == col) return s;
+    return {};
+}
+
 // A grid window of 96 DPI in a top-level test window: 600 x (1 header + 10 rows) pixels.
 struct GridRig {
     TProcessTable table;
@@ -168,9 +174,10 @@ TEST(ProcessGridWindow, PaintsListColoursSelectionAndHostileNamesInTheirRows) {
     EXPECT_EQ(rig.model.gridProcesses.Cell(ui::kColName, 2).find("<b>"), std::string::npos) << "escaped";
     int w = 0;
     const auto px = rig.Paint(w);
-    // Column 3 starts at 44 + 32 + 99 = 175; sample near its right end, away from the text.
+    // Sample near the right end of column 3, away from the text (the columns fit their content).
     auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)]; };
-    const int x3 = 175 + 60;
+    const ui::TGridColumnSpan col3 = Span(rig.grid.Columns(), ui::kColMemBefore);
+    const int x3 = col3.Left + col3.Width - 4;
     EXPECT_EQ(at(x3, 3), 0x87ADD8u) << "header of column 3 in the look's colour";
     EXPECT_EQ(at(x3, kRow + 3), 0xFEF1BCu) << "ignored process";
     EXPECT_EQ(at(x3, 2 * kRow + 3), 0x87ADD8u) << "hostile name: its own row, ordinary colours";
@@ -193,12 +200,6 @@ TEST(ProcessGridWindow, RebuildRepaintsOnlyRowsThatChanged) {
     rig.table.Set(30, outOfView);
     rig.Rebuild();
     EXPECT_EQ(rig.grid.TakeInvalidatedRowCount(), 1);
-}
-
-ui::TGridColumnSpan Span(const std::vector<ui::TGridColumnSpan>& spans, int col) {
-    for (const auto& s : spans)
-        if (s.Col == col) return s;
-    return {};
 }
 
 TEST(ProcessGridWindow, InfoTextWithoutDescriptionSitsInTheMiddleOfItsRow) {
@@ -236,7 +237,7 @@ TEST(ProcessGridWindow, ColumnsFitNamesAndHeadersAndKeepWidthsTheUserSet) {
     EXPECT_GT(g.ColWidth(ui::kColName), 99 + 80) << "the long name fits";
     EXPECT_GT(g.ColWidth(ui::kColMemBefore), 64) << "the header fits";
     EXPECT_GT(g.ColWidth(ui::kColMemAfter), 64);
-    EXPECT_GE(Span(rig.grid.Columns(), ui::kColInfo).Width, 120) << "Info keeps room";
+    EXPECT_GE(Span(rig.grid.Columns(), ui::kColInfo).Width, 80) << "Info keeps room";
 
     // The user drags the name column's right edge 50 pixels to the left.
     const ui::TGridColumnSpan name = Span(rig.grid.Columns(), ui::kColName);

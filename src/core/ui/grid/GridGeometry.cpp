@@ -36,7 +36,7 @@ int ResizeEdgeAt(const std::vector<TGridColumnSpan>& spans, int x, int stretchCo
 }
 
 std::vector<int> FitColumnWidths(const std::vector<int>& wanted, const std::vector<int>& current,
-                                 const std::vector<int>& design, const std::vector<bool>& userSized,
+                                 const std::vector<int>& minimum, const std::vector<bool>& userSized,
                                  const std::vector<bool>& hidden, int stretchCol, int totalWidth, int minStretch,
                                  int maxWidth) {
     const std::size_t n = current.size();
@@ -49,7 +49,7 @@ std::vector<int> FitColumnWidths(const std::vector<int>& wanted, const std::vect
         if (at(hidden, c, false) || col == stretchCol) continue;
         const int want = at(wanted, c, 0);
         if (want > 0 && !at(userSized, c, false)) {
-            const int floor = std::max(0, at(design, c, 0));
+            const int floor = std::max(0, at(minimum, c, 0));
             widths[c] = std::clamp(want, floor, std::max(floor, maxWidth));
             fitted[c] = true;
         }
@@ -59,13 +59,13 @@ std::vector<int> FitColumnWidths(const std::vector<int>& wanted, const std::vect
     int excess = stretchCol >= 0 ? used + minStretch - totalWidth : 0;
     int gained = 0;
     for (std::size_t c = 0; c < n; ++c)
-        if (fitted[c]) gained += widths[c] - std::max(0, at(design, c, 0));
+        if (fitted[c]) gained += widths[c] - std::max(0, at(minimum, c, 0));
     if (excess <= 0 || gained <= 0) return widths;
     excess = std::min(excess, gained);
     int given = 0;
     for (std::size_t c = 0; c < n; ++c) {
         if (!fitted[c]) continue;
-        const int gain = widths[c] - std::max(0, at(design, c, 0));
+        const int gain = widths[c] - std::max(0, at(minimum, c, 0));
         const int cut = static_cast<int>(static_cast<long long>(excess) * gain / gained);
         widths[c] -= cut;
         given += cut;
@@ -74,7 +74,7 @@ std::vector<int> FitColumnWidths(const std::vector<int>& wanted, const std::vect
     while (given < excess) {
         bool gave = false;
         for (std::size_t c = 0; c < n && given < excess; ++c) {
-            if (!fitted[c] || widths[c] <= std::max(0, at(design, c, 0))) continue;
+            if (!fitted[c] || widths[c] <= std::max(0, at(minimum, c, 0))) continue;
             --widths[c];
             ++given;
             gave = true;
