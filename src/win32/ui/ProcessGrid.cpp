@@ -283,8 +283,17 @@ void ProcessGridWindow::FitColumns() {
         minimum[i] = std::max(minimum[i], HeaderTwoLineWidth(c));
         if (c != ui::kColName) minimum[i] = std::max(minimum[i], seen);
     }
-    const std::vector<int> widths = ui::FitColumnWidths(wanted, current, minimum, userSized_, hidden, ui::kColInfo,
-                                                        ClientWidth96(), kMinInfoWidth, kMaxFittedWidth);
+    // Room for Info comes first from the headers (two lines), and only then from the names.
+    const int total = ClientWidth96();
+    std::vector<int> keepName = minimum;
+    keepName[static_cast<std::size_t>(ui::kColName)] = std::max(minimum[static_cast<std::size_t>(ui::kColName)],
+                                                               std::min(wanted[static_cast<std::size_t>(ui::kColName)], kMaxFittedWidth));
+    std::vector<int> widths =
+        ui::FitColumnWidths(wanted, current, keepName, userSized_, hidden, ui::kColInfo, total, kMinInfoWidth, kMaxFittedWidth);
+    const std::vector<ui::TGridColumnSpan> spans = ui::LayoutColumns(widths, hidden, ui::kColInfo, total, 0);
+    if (std::any_of(spans.begin(), spans.end(), [&](const auto& s) { return s.Col == ui::kColInfo && s.Width < kMinInfoWidth; }))
+        widths = ui::FitColumnWidths(wanted, current, minimum, userSized_, hidden, ui::kColInfo, total, kMinInfoWidth,
+                                     kMaxFittedWidth);
     if (widths == current) return;
     for (int c = 0; c < cols; ++c) g.SetColWidth(c, widths[static_cast<std::size_t>(c)]);
     InvalidateRect(hwnd_, nullptr, FALSE);
