@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,7 +57,6 @@ TEST(OptimiseTileE2e, StaysEnabledOnceTheResultShows) {
         if (samples[i].ticker && firstResult == samples.size()) firstResult = i;
         trace += std::to_string(samples[i].at) + (samples[i].tile ? " on" : " off") + (samples[i].ticker ? "/T " : " ");
     }
-    printf("TRACE %s\n", trace.c_str());
     EXPECT_TRUE(greyedBefore) << "the tile greys while the run is busy: " << trace;
     // From shortly after the result appeared (one repaint) to the end: enabled throughout.
     int greyAfter = 0;
