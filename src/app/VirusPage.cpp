@@ -60,7 +60,8 @@ int MarkupHeight96(const std::string& markup, int sizePt, bool bold, int width96
 }
 
 // The rows of the virus card below its header (design pixels). The file name, the notice and
-// the consent caption get the height their wrapped text needs; the rows below move with them.
+// the consent caption get at least the height their wrapped text needs; the rows below move
+// with them.
 struct VirusRows {
     ui::TBounds file, size, notice, check, consent, button, cancel, marquee, link, gauge, gaugeCaption, memo;
 };
@@ -73,19 +74,20 @@ VirusRows LayoutVirusRows(const ui::TMainLayout& layout, const std::string& file
     const int left = head.Left + 4, top = head.Bottom();
     const int fullW = std::max(0, head.Width - 8);
     VirusRows r;
-    // File, size, notice and consent take the card's width; the verdict gauge sits at the right
-    // of the button rows below them.
-    r.file = {left, top + 10, fullW, std::max(22, MarkupHeight96(file, 10, true, fullW, dpi))};
-    r.size = {left, r.file.Bottom() + 2, 200, 20};
-    r.notice = {left, r.size.Bottom() + 4, fullW, std::max(20, MarkupHeight96(notice, 9, false, fullW, dpi))};
-    const int consentW = std::max(0, head.Width - 32);
+    // The design places (file 40 high, notice 48, consent 22) are the least each row gets; a text
+    // that needs more pushes the rows below it down. File and notice take the card's width, the
+    // rows from the consent on leave the right for the verdict gauge.
+    r.file = {left, top + 10, fullW, std::max(40, MarkupHeight96(file, 10, true, fullW, dpi))};
+    r.size = {left, std::max(top + 52, r.file.Bottom() + 2), 200, 20};
+    r.notice = {left, r.size.Bottom() + 4, fullW, std::max(48, MarkupHeight96(notice, 9, false, fullW, dpi))};
+    const int consentW = std::max(0, head.Width - 28 - kGaugeColumn);
     r.check = {left, r.notice.Bottom() + 6, 20, 22};
     r.consent = {head.Left + 28, r.check.Top, consentW, std::max(22, MarkupHeight96(consent, 9, false, consentW, dpi))};
     r.button = {left, r.consent.Bottom() + 10, 240, 40};
     r.cancel = {left + 252, r.button.Top, 140, 40};  // beside the send button while a check runs
     r.marquee = {left, r.button.Bottom() + 4, 240, 8};
     r.link = {left, r.marquee.Bottom() + 6, std::max(0, head.Width - 4 - kGaugeColumn), 22};
-    r.gauge = {head.Right() - 130, r.consent.Bottom() + 4, 120, 120};
+    r.gauge = {head.Right() - 130, r.check.Top - 2, 120, 120};
     r.gaugeCaption = {r.gauge.Left, r.gauge.Bottom(), r.gauge.Width, 36};
     const int memoTop = std::max(r.link.Bottom(), r.gaugeCaption.Bottom()) + 6;
     r.memo = {head.Left, memoTop, head.Width, std::max(0, layout.StatusBar.Top - 10 - memoTop)};
