@@ -119,9 +119,8 @@ void MainWindow::BuildHomeCard() {
     auto home = [this] { return OnCard(ui::kCardHome); };
     // search box frame, process grid (a child window), info panel
     host_.Make<FillWidget>(L(&ui::TMainLayout::Shape9), home, Fixed(0xFFFFFF), [] { return std::optional<ui::TColor>(0x87ADD8); });
-    host_.Make<TextWidget>([this] { const ui::TBounds s = layout_.Shape9; return ui::TBounds{s.Left + 6, s.Top, 22, s.Height}; },
-                           home, [] { return std::string("\xE2\x8C\x95"); }, FontSpec{14, true}, Fixed(0x87ADD8),
-                           DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    host_.Make<SearchIconWidget>([this] { const ui::TBounds s = layout_.Shape9; return ui::TBounds{s.Left + 6, s.Top, 22, s.Height}; },
+                                 home, Fixed(0x638EBF));
     BindActionLinks(AddHtml(form_->hlblProtectAndIgnore, L(&ui::TMainLayout::hlblProtectAndIgnore), home, 10, false,
                             Fixed(kInk), 0xFFFFFF, true),
                     ui::TLinkSender::InfoPanel);

@@ -5,6 +5,10 @@
 #include <shellapi.h>
 
 #include "settings/VirusServiceSettings.h"
+#include "ui/html/HtmlLayout.h"
+#include "ui/html/MiniHtml.h"
+#include "win32/ui/Dpi.h"
+#include "win32/ui/html/GdiPlusCanvas.h"
 #include "win32/ui/Widgets.h"
 #include "win32/util/WinString.h"
 #include "win32/virus/VirusHttp.h"
@@ -26,9 +30,68 @@ std::string InstallFilePath() {
     return win32::ToUtf8(folder) + kInstallFileName;
 }
 
-// The busy marquee under the send button (design pixels).
-ui::TBounds MarqueeBounds(const ui::TMainLayout& layout) {
-    return {layout.virusHeader.Left + 4, layout.virusHeader.Bottom() + 206, 240, 8};
+// Height in design pixels that `markup` needs wrapped to `width96` design pixels, measured as
+// the HTML label lays it out (font of `sizePt` points at `dpi`). The last answer is kept: the
+// layout asks for the same texts on every relayout.
+int MarkupHeight96(const std::string& markup, int sizePt, bool bold, int width96, UINT dpi) {
+    struct Key {
+        std::string markup;
+        int sizePt, width96;
+        bool bold;
+        UINT dpi;
+        bool operator==(const Key&) const = default;
+    };
+    static std::vector<std::pair<Key, int>> cache;  // UI thread only
+    const Key key{markup, sizePt, width96, bold, dpi};
+    for (const auto& [k, h] : cache)
+        if (k == key) return h;
+    html::TMiniHTML doc(markup);
+    html::TLayoutOptions options;
+    options.Font.SizePt = sizePt;
+    options.Font.Bold = bold;
+    options.MaxWidth = std::max(1, win32::Scale(width96, dpi));
+    win32::unique_hdc dc(CreateCompatibleDC(nullptr));
+    Gdiplus::Graphics g(dc.get());
+    win32::TGdiPlusCanvas canvas(g, static_cast<int>(dpi), {});
+    const int height = MulDiv(html::LayoutHtml(doc, canvas, options).Height, 96, static_cast<int>(dpi)) + 2;
+    if (cache.size() >= 8) cache.erase(cache.begin());
+    cache.emplace_back(key, height);
+    return height;
+}
+
+// The rows of the virus card below its header (design pixels). The file name, the notice and
+// the consent caption get at least the height their wrapped text needs; the rows below move
+// with them.
+struct VirusRows {
+    ui::TBounds file, size, notice, check, consent, button, cancel, marquee, link, gauge, gaugeCaption, memo;
+};
+
+constexpr int kGaugeColumn = 140;  // room at the right for the verdict gauge
+
+VirusRows LayoutVirusRows(const ui::TMainLayout& layout, const std::string& file, const std::string& notice,
+                          const std::string& consent, UINT dpi) {
+    const ui::TBounds head = layout.virusHeader;
+    const int left = head.Left + 4, top = head.Bottom();
+    const int fullW = std::max(0, head.Width - 8);
+    VirusRows r;
+    // The design places (file 40 high, notice 48, consent 22) are the least each row gets; a text
+    // that needs more pushes the rows below it down. File and notice take the card's width, the
+    // rows from the consent on leave the right for the verdict gauge.
+    r.file = {left, top + 10, fullW, std::max(40, MarkupHeight96(file, 10, true, fullW, dpi))};
+    r.size = {left, std::max(top + 52, r.file.Bottom() + 2), 200, 20};
+    r.notice = {left, r.size.Bottom() + 4, fullW, std::max(48, MarkupHeight96(notice, 9, false, fullW, dpi))};
+    const int consentW = std::max(0, head.Width - 28 - kGaugeColumn);
+    r.check = {left, r.notice.Bottom() + 6, 20, 22};
+    r.consent = {head.Left + 28, r.check.Top, consentW, std::max(22, MarkupHeight96(consent, 9, false, consentW, dpi))};
+    r.button = {left, r.consent.Bottom() + 10, 240, 40};
+    r.cancel = {left + 252, r.button.Top, 140, 40};  // beside the send button while a check runs
+    r.marquee = {left, r.button.Bottom() + 4, 240, 8};
+    r.link = {left, r.marquee.Bottom() + 6, std::max(0, head.Width - 4 - kGaugeColumn), 22};
+    r.gauge = {head.Right() - 130, r.check.Top - 2, 120, 120};
+    r.gaugeCaption = {r.gauge.Left, r.gauge.Bottom(), r.gauge.Width, 36};
+    const int memoTop = std::max(r.link.Bottom(), r.gaugeCaption.Bottom()) + 6;
+    r.memo = {head.Left, memoTop, head.Width, std::max(0, layout.StatusBar.Top - 10 - memoTop)};
+    return r;
 }
 
 void OpenHttpsLink(HWND owner, const std::string& link) {
@@ -71,55 +134,42 @@ void MainWindow::BuildVirusPage() {
     cbPrivacyCaption_.Text = virus_->cbPrivacyPolicyAccepted.Caption;
 
     auto page = [this] { return OnCard(ui::kCardVirus); };
-    // Rows below the header, relative to the card's left edge and the header's bottom.
-    auto row = [this](int dx, int dy, int w, int h) {
-        return [this, dx, dy, w, h] {
-            const ui::TBounds head = layout_.virusHeader;
-            return ui::TBounds{head.Left + dx, head.Bottom() + dy, w > 0 ? w : head.Width - dx + w, h};
-        };
+    using Row = ui::TBounds VirusRows::*;
+    auto rows = [this] {
+        return LayoutVirusRows(layout_, virus_->hlblFileToScan.Text, virus_->hlblVirusNotice.Text, cbPrivacyCaption_.Text, dpi_);
     };
-    // The gauge and its caption sit at the right of the button rows.
-    auto gaugeBox = [this] {
-        const ui::TBounds head = layout_.virusHeader;
-        return ui::TBounds{head.Right() - 130, head.Bottom() + 128, 120, 120};
-    };
+    auto at = [rows](Row member) { return [rows, member] { return rows().*member; }; };
     virus::TVirusCheck& v = *virus_;
-    // The rows above the gauge's box take the whole width: a long path and the notice fit.
-    AddHtml(v.hlblFileToScan, row(4, 10, -8, 40), page, 10, true, Fixed(kVirusInk), 0xFFFFFF);
-    host_.Make<LabelWidget>(row(4, 52, 200, 20), page, v.lblFileSize, FontSpec{13}, Fixed(0x404040),
+    AddHtml(v.hlblFileToScan, at(&VirusRows::file), page, 10, true, Fixed(kVirusInk), 0xFFFFFF);
+    host_.Make<LabelWidget>(at(&VirusRows::size), page, v.lblFileSize, FontSpec{13}, Fixed(0x404040),
                             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    auto& notice = AddHtml(v.hlblVirusNotice, row(4, 76, -8, 48), page, 9, false, Fixed(kVirusInk), 0xFFFFFF);
+    auto& notice = AddHtml(v.hlblVirusNotice, at(&VirusRows::notice), page, 9, false, Fixed(kVirusInk), 0xFFFFFF);
     notice.onAnchorClick = [this](const std::string& link) { OpenHttpsLink(hwnd_, link); };
-    host_.Make<CheckBoxWidget>(row(4, 130, 20, 22), page, v.cbPrivacyPolicyAccepted, [this] { Refresh(); }).drawCaption = false;
-    AddHtml(cbPrivacyCaption_, row(28, 130, -140, 22), page, 9, false, Fixed(kVirusInk), 0xFFFFFF).onPlainClick = [this] {
+    host_.Make<CheckBoxWidget>(at(&VirusRows::check), page, v.cbPrivacyPolicyAccepted, [this] { Refresh(); }).drawCaption = false;
+    AddHtml(cbPrivacyCaption_, at(&VirusRows::consent), page, 9, false, Fixed(kVirusInk), 0xFFFFFF).onPlainClick = [this] {
         virus_->cbPrivacyPolicyAccepted.Checked = !virus_->cbPrivacyPolicyAccepted.Checked;
         Refresh();
     };
-    host_.Make<PushButtonWidget>(row(4, 162, 240, 40), page, v.btnSendForAnalyse, [] { return false; }, [this] {
+    host_.Make<PushButtonWidget>(at(&VirusRows::button), page, v.btnSendForAnalyse, [] { return false; }, [this] {
         virus_->btnSendForAnalyseClick();
         Refresh();
         SyncVirusMarquee();
     });
     // Shown beside the send button while a check runs.
-    host_.Make<PushButtonWidget>(row(256, 162, 140, 40), page, v.btnCancelVirus, [] { return false; }, [this] {
+    host_.Make<PushButtonWidget>(at(&VirusRows::cancel), page, v.btnCancelVirus, [] { return false; }, [this] {
         virus_->btnCancelVirusClick();
         Refresh();
         SyncVirusMarquee();
     });
-    host_.Make<ProgressWidget>([this] { return MarqueeBounds(layout_); }, page, [this] { return virus_->marqueeVirus.Visible; });
-    auto& link = AddHtml(v.hlblPermalink, row(4, 220, -140, 22), page, 10, false, Fixed(kVirusInk), 0xFFFFFF);
+    host_.Make<ProgressWidget>(at(&VirusRows::marquee), page, [this] { return virus_->marqueeVirus.Visible; });
+    auto& link = AddHtml(v.hlblPermalink, at(&VirusRows::link), page, 10, false, Fixed(kVirusInk), 0xFFFFFF);
     link.onAnchorClick = [this](const std::string& href) { OpenHttpsLink(hwnd_, href); };
-    host_.Make<GaugeWidget>(gaugeBox, page, [this]() -> const ui::TGauge* { return &virus_->gaugeVirus; },
+    host_.Make<GaugeWidget>(at(&VirusRows::gauge), page, [this]() -> const ui::TGauge* { return &virus_->gaugeVirus; },
                             locale_.DecimalSeparator(), std::function<void()>{});
-    AddHtml(v.hlblGaugeCaption, [gaugeBox] { const ui::TBounds g = gaugeBox(); return ui::TBounds{g.Left, g.Bottom(), g.Width, 36}; },
-            page, 9, false, Fixed(kVirusInk), 0xFFFFFF);
+    AddHtml(v.hlblGaugeCaption, at(&VirusRows::gaugeCaption), page, 9, false, Fixed(kVirusInk), 0xFFFFFF);
     // The result box: read-only lines in the colour of the verdict, scrolled when there are more
     // than fit (a report lists every scanner that warns).
-    auto memo = [this] {
-        const ui::TBounds head = layout_.virusHeader;
-        const int top = head.Bottom() + 290;
-        return ui::TBounds{head.Left, top, head.Width, std::max(0, layout_.StatusBar.Top - 10 - top)};
-    };
+    auto memo = at(&VirusRows::memo);
     host_.Make<FillWidget>(memo, page, Fixed(0xFFFFFF), [] { return std::optional<ui::TColor>(0xB6D0EE); });
     auto& result = AddHtml(
         v.mmoVirusResult.View,
@@ -172,7 +222,10 @@ bool MainWindow::OnVirusMessage(UINT msg, WPARAM wp) {
         return true;
     }
     if (msg == WM_TIMER && wp == kVirusMarqueeTimer) {
-        if (OnCard(ui::kCardVirus)) InvalidateDesign(MarqueeBounds(layout_));
+        if (OnCard(ui::kCardVirus) && virus_)
+            InvalidateDesign(LayoutVirusRows(layout_, virus_->hlblFileToScan.Text, virus_->hlblVirusNotice.Text,
+                                             cbPrivacyCaption_.Text, dpi_)
+                                 .marquee);
         return true;
     }
     return false;

@@ -238,6 +238,28 @@ TEST_F(RefreshTest, PendingTextsWhenNothingQualifies) {
     EXPECT_EQ(form.TrayIcon1.Hint, "Ermittle höchste CPU-Belastung...");
 }
 
+TEST_F(RefreshTest, NameLinkOfAProcessWithoutVersionTextsShowsItsName) {
+    struct Case {
+        const char* description;
+        const char* product;
+        const char* link;
+    };
+    const Case cases[] = {
+        {"", "", "<a href=\"1200\">nodesc.exe</a>"},  // was a link of one blank: "_" under the title
+        {"", "Produkt", "<a href=\"1200\">Produkt</a>"},
+        {"Beschreibung", "", "<a href=\"1200\">Beschreibung</a>"},
+    };
+    for (const Case& c : cases) {
+        monitor.records.clear();
+        AddProcess(1200, "C:\\nodesc.exe", 50 * MiB, 5.0);
+        monitor.records.back().VersionInfo.Description = c.description;
+        monitor.records.back().VersionInfo.ProductName = c.product;
+        Refresh();
+        for (const std::string* text : {&form.lblMostMem.Text, &form.lblMostCPUNeeded.Text})
+            EXPECT_NE(text->find(c.link), std::string::npos) << c.description << "|" << c.product << ": " << *text;
+    }
+}
+
 TEST_F(RefreshTest, CraftedVersionTextsCannotAddMarkup) {
     AddProcess(1100, "C:\\evil.exe", 100 * MiB, 90.0);
     auto& rec = monitor.records.back();

@@ -136,7 +136,11 @@ void TProcessEngine::UpdateTopTexts(std::int64_t topMemPid, std::int64_t topCpuP
         }
         const TProcessRecord& rec = FProcessInfoList[index].ProcessRecord;
         const std::string pidText = std::to_string(rec.PID);
-        const std::string app = HtmlEscape(rec.VersionInfo.Description + " " + rec.VersionInfo.ProductName);
+        // The name link shows description and product; without either it would be a link of one
+        // blank (an underscore on the screen), so it names the process instead.
+        std::string linkText(TrimWhite(rec.VersionInfo.Description + " " + rec.VersionInfo.ProductName));
+        if (linkText.empty()) linkText = rec.Name;
+        const std::string app = HtmlEscape(linkText);
         const std::string name = HtmlEscape(rec.Name);
         const FormatArg fifth = cpuValue ? FormatArg(rec.Performance.CPUUsage)
                                          : FormatArg(static_cast<long long>(rec.VMCounters.WorkingSetSize / 1048576));

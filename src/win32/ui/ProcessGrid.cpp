@@ -16,11 +16,27 @@ namespace {
 
 constexpr int kRowHeight = ui::kProcessGridRowHeight;  // design pixels
 constexpr int kPicture = 16;                           // design pixels of a cell picture
+constexpr int kCellLineHeight = 16;                    // design pixels of one line of a cell
+constexpr int kMaxFittedWidth = 240;                   // a fitted column grows no wider
+constexpr int kMinInfoWidth = 80;                      // what fitting leaves the stretched Info column
+constexpr int kFittedColumns[] = {ui::kColNumber, ui::kColName, ui::kColMemBefore, ui::kColMemAfter};
 constexpr std::size_t kMaxBalloonChars = 1024;         // longer balloon texts end in "..."
 constexpr ui::TColor kLineColor = 0xE4ECF6;
 constexpr ui::TColor kInkColor = 0x202020;
 
 bool IsDark(ui::TColor c) { return ui::RedOf(c) * 299 + ui::GreenOf(c) * 587 + ui::BlueOf(c) * 114 < 140000; }
+
+// A header in two lines, split at the blank nearest its middle ("Urspr. belegt"); the second
+// part is empty for a header of one word.
+std::pair<std::string, std::string> SplitHeader(const std::string& text) {
+    std::size_t best = std::string::npos;
+    for (std::size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1)) {
+        const auto off = [&](std::size_t k) { return k > text.size() / 2 ? k - text.size() / 2 : text.size() / 2 - k; };
+        if (best == std::string::npos || off(i) < off(best)) best = i;
+    }
+    if (best == std::string::npos) return {text, {}};
+    return {text.substr(0, best), text.substr(best + 1)};
+}
 
 void Mix(std::uint64_t& h, std::string_view s) {
     for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ULL;
@@ -50,6 +66,7 @@ bool ProcessGridWindow::Create(HWND parent, int id, Images images, UINT dpi) {
                                 this);
     if (!hwnd) return false;
     tooltip_ = CreateHintTooltip(hwnd, MulDiv(420, static_cast<int>(dpi), 96), TTS_BALLOON);
+    measureDc_.reset(CreateCompatibleDC(nullptr));
     ModelChanged();
     return true;
 }
@@ -60,6 +77,7 @@ void ProcessGridWindow::Place(const ui::TBounds& b, UINT dpi, bool visible) {
         dpi_ = dpi;
         fonts_.SetDpi(dpi);
         if (tooltip_) SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, MulDiv(420, static_cast<int>(dpi), 96));
+        seenWidth_.clear();  // measured again with the fonts of the new DPI
         InvalidateRect(hwnd_, nullptr, FALSE);
     }
     const int x = MulDiv(b.Left, static_cast<int>(dpi), 96), y = MulDiv(b.Top, static_cast<int>(dpi), 96);
@@ -201,6 +219,85 @@ void ProcessGridWindow::ModelChanged() {
         for (int r = std::max(rows, topRow_); r <= std::min(oldRows - 1, topRow_ + page); ++r) InvalidateRow(r);
     }
     tipCol_ = tipRow_ = -2;  // the balloon's text may have changed
+    FitColumns();
+}
+
+int ProcessGridWindow::ContentWidth(int col, int row) {
+    const std::string& text = model_.gridProcesses.Cell(col, row);
+    if (text.empty() || !measureDc_) return 0;
+    auto measure = [&](const std::string& utf8, bool bold) {
+        if (utf8.empty()) return 0;
+        const std::wstring w = ToWide(utf8);
+        SelectObjectGuard sel(measureDc_.get(), fonts_.Get(FontSpec{12, bold}));
+        SIZE sz{};
+        GetTextExtentPoint32W(measureDc_.get(), w.c_str(), static_cast<int>(w.size()), &sz);
+        return MulDiv(sz.cx, 96, static_cast<int>(dpi_)) + 1;
+    };
+    if (row == 0) return measure(text, true) + 10;      // centred, 2 inset and some air on each side
+    if (col == ui::kColNumber) return measure(text, false) + 26;  // the pie leads the number
+    int widest = 0;
+    for (const ui::TCellLine& line : ui::CellLines(ui::ParseCellMarkup(text)))
+        widest = std::max(widest, static_cast<int>(line.images.size()) * (kPicture + 3) + measure(line.text, false));
+    return widest + 8;  // 4 before, 2 after the text, and some air
+}
+
+int ProcessGridWindow::HeaderTwoLineWidth(int col) {
+    const auto [first, second] = SplitHeader(model_.gridProcesses.Cell(col, 0));
+    if (second.empty() || !measureDc_) return 0;
+    int widest = 0;
+    for (const std::string& part : {first, second}) {
+        const std::wstring w = ToWide(part);
+        SelectObjectGuard sel(measureDc_.get(), fonts_.Get(FontSpec{12, true}));
+        SIZE sz{};
+        GetTextExtentPoint32W(measureDc_.get(), w.c_str(), static_cast<int>(w.size()), &sz);
+        widest = std::max(widest, MulDiv(sz.cx, 96, static_cast<int>(dpi_)) + 1);
+    }
+    return widest + 10;
+}
+
+void ProcessGridWindow::FitColumns() {
+    if (!hwnd_) return;
+    ui::TStringGrid& g = model_.gridProcesses;
+    const int cols = g.ColCount();
+    seenWidth_.resize(static_cast<std::size_t>(cols), 0);
+    userSized_.resize(static_cast<std::size_t>(cols), false);
+    const int rows = g.RowCount();
+    const int lastInView = std::min(rows - 1, topRow_ + PageRows());
+    std::vector<int> wanted(static_cast<std::size_t>(cols), 0), current, design;
+    std::vector<bool> hidden;
+    for (int c = 0; c < cols; ++c) {
+        current.push_back(g.ColWidth(c));
+        design.push_back(ui::ProcessGridDesignWidth(c));
+        hidden.push_back(c == ui::kColPid);
+    }
+    // Wanted: the header on one line and the widest cell seen. Never less than the design width,
+    // the header in two lines, and for numbers and sizes their widest value: when room is short
+    // only a file name gives up room (it ends in "...").
+    std::vector<int> minimum = design;
+    for (const int c : kFittedColumns) {
+        if (c >= cols) continue;
+        const auto i = static_cast<std::size_t>(c);
+        int& seen = seenWidth_[i];
+        for (int r = std::max(1, topRow_); r <= lastInView; ++r) seen = std::max(seen, ContentWidth(c, r));
+        wanted[i] = std::max(seen, ContentWidth(c, 0));
+        minimum[i] = std::max(minimum[i], HeaderTwoLineWidth(c));
+        if (c != ui::kColName) minimum[i] = std::max(minimum[i], seen);
+    }
+    // Room for Info comes first from the headers (two lines), and only then from the names.
+    const int total = ClientWidth96();
+    std::vector<int> keepName = minimum;
+    keepName[static_cast<std::size_t>(ui::kColName)] = std::max(minimum[static_cast<std::size_t>(ui::kColName)],
+                                                               std::min(wanted[static_cast<std::size_t>(ui::kColName)], kMaxFittedWidth));
+    std::vector<int> widths =
+        ui::FitColumnWidths(wanted, current, keepName, userSized_, hidden, ui::kColInfo, total, kMinInfoWidth, kMaxFittedWidth);
+    const std::vector<ui::TGridColumnSpan> spans = ui::LayoutColumns(widths, hidden, ui::kColInfo, total, 0);
+    if (std::any_of(spans.begin(), spans.end(), [&](const auto& s) { return s.Col == ui::kColInfo && s.Width < kMinInfoWidth; }))
+        widths = ui::FitColumnWidths(wanted, current, minimum, userSized_, hidden, ui::kColInfo, total, kMinInfoWidth,
+                                     kMaxFittedWidth);
+    if (widths == current) return;
+    for (int c = 0; c < cols; ++c) g.SetColWidth(c, widths[static_cast<std::size_t>(c)]);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    std::fill(fingerprints_.begin(), fingerprints_.end(), 0);
 }
 
 void ProcessGridWindow::ScrollTo(int topRow) {
@@ -211,6 +308,7 @@ void ProcessGridWindow::ScrollTo(int topRow) {
     InvalidateRect(hwnd_, nullptr, FALSE);
     std::fill(fingerprints_.begin(), fingerprints_.end(), 0);
     tipCol_ = tipRow_ = -2;
+    FitColumns();  // rows that came into view may be wider
 }
 
 void ProcessGridWindow::Notify() const {
@@ -234,8 +332,16 @@ void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, in
     p.Fill(cell, back);
     const std::string& text = model_.gridProcesses.Cell(col.Col, row);
     if (row == 0) {
-        p.Text({cell.Left + 2, y, cell.Width - 4, kRowHeight}, text, FontSpec{12, true}, IsDark(back) ? 0xFFFFFF : kInkColor,
-               DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        const FontSpec font{12, true};
+        const ui::TColor headerInk = IsDark(back) ? 0xFFFFFF : kInkColor;
+        const UINT flags = DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX;
+        const auto [first, second] = SplitHeader(text);
+        if (second.empty() || p.Measure(text, font).cx <= cell.Width - 4) {
+            p.Text({cell.Left + 2, y, cell.Width - 4, kRowHeight}, text, font, headerInk, flags);
+        } else {  // too narrow for one line: two lines in the 32-pixel header
+            p.Text({cell.Left + 2, y + 1, cell.Width - 4, kRowHeight / 2 - 1}, first, font, headerInk, flags);
+            p.Text({cell.Left + 2, y + kRowHeight / 2, cell.Width - 4, kRowHeight / 2 - 1}, second, font, headerInk, flags);
+        }
         return;
     }
     int left = cell.Left + 4;
@@ -252,44 +358,37 @@ void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, in
         return;
     }
     if (text.empty()) return;
-    // Lines of pictures and text; each line gets an equal share of the row's height.
-    struct Line {
-        std::vector<const ui::TCellPiece*> images;
-        std::string text;
-    };
-    const std::vector<ui::TCellPiece> pieces = ui::ParseCellMarkup(text);
-    std::vector<Line> lines(1);
-    for (const ui::TCellPiece& piece : pieces) {
-        if (piece.kind == ui::TCellPiece::Kind::Break) lines.emplace_back();
-        else if (piece.kind == ui::TCellPiece::Kind::Image) lines.back().images.push_back(&piece);
-        else lines.back().text += piece.text;
-    }
-    const int lineHeight = kRowHeight / static_cast<int>(std::min<std::size_t>(lines.size(), 2));
+    // Lines of pictures and text, the block centred in the row (an empty second line, as in
+    // "[ 1,50% ] <br>" without a description, takes no room).
+    const std::vector<ui::TCellLine> lines = ui::CellLines(ui::ParseCellMarkup(text));
+    const int count = static_cast<int>(lines.size());
+    const int lineHeight = ui::CellLineHeight(count, kRowHeight, kCellLineHeight);
     const int right = cell.Right() - 2;
-    for (std::size_t i = 0; i < lines.size() && i < 2; ++i) {
-        const int ly = y + static_cast<int>(i) * lineHeight;
+    for (int i = 0; i < count; ++i) {
+        const ui::TCellLine& line = lines[static_cast<std::size_t>(i)];
+        const int ly = y + ui::CellLineTop(i, count, kRowHeight, kCellLineHeight);
         int x = left;
-        for (const ui::TCellPiece* img : lines[i].images) {
-            HIMAGELIST list = img->systemList ? images_.system : images_.window;
+        for (const ui::TCellPiece& img : line.images) {
+            HIMAGELIST list = img.systemList ? images_.system : images_.window;
             int cx = 0, cy = 0;
-            if (list && img->index >= 0 && img->index < ImageList_GetImageCount(list) && ImageList_GetIconSize(list, &cx, &cy) &&
+            if (list && img.index >= 0 && img.index < ImageList_GetImageCount(list) && ImageList_GetIconSize(list, &cx, &cy) &&
                 x + kPicture <= right) {
                 p.G().Flush();
                 const RECT clip = p.R(cell);
                 const int dx = p.S(x), dy = p.S(ly) + (p.S(lineHeight) - cy) / 2;
                 if (dx + cx <= clip.right && dy >= clip.top && dy + cy <= clip.bottom) {
-                    ImageList_Draw(list, img->index, p.dc(), dx, dy, ILD_TRANSPARENT);
+                    ImageList_Draw(list, img.index, p.dc(), dx, dy, ILD_TRANSPARENT);
                 } else {
                     const int saved = SaveDC(p.dc());  // the picture stays inside its cell
                     IntersectClipRect(p.dc(), clip.left, clip.top, clip.right, clip.bottom);
-                    ImageList_Draw(list, img->index, p.dc(), dx, dy, ILD_TRANSPARENT);
+                    ImageList_Draw(list, img.index, p.dc(), dx, dy, ILD_TRANSPARENT);
                     RestoreDC(p.dc(), saved);
                 }
             }
             x += kPicture + 3;
         }
-        if (!lines[i].text.empty() && right - x > 4)
-            p.Text({x, ly, right - x, lineHeight}, lines[i].text, FontSpec{12}, ink,
+        if (!line.text.empty() && right - x > 4)
+            p.Text({x, ly, right - x, lineHeight}, line.text, FontSpec{12}, ink,
                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
     }
 }
@@ -361,6 +460,8 @@ void ProcessGridWindow::OnMouseMove(POINT pt) {
     }
     if (resizeCol_ >= 0) {
         const int w = std::max(8, static_cast<int>(pt.x) - resizeGrab_);
+        if (static_cast<std::size_t>(resizeCol_) >= userSized_.size()) userSized_.resize(static_cast<std::size_t>(resizeCol_) + 1, false);
+        userSized_[static_cast<std::size_t>(resizeCol_)] = true;  // the fit leaves this column to the user from now on
         if (w != model_.gridProcesses.ColWidth(resizeCol_)) {
             model_.gridProcesses.SetColWidth(resizeCol_, w);
             InvalidateRect(hwnd_, nullptr, FALSE);
@@ -404,6 +505,7 @@ LRESULT ProcessGridWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_SIZE:
             UpdateScrollBar();
             ScrollTo(topRow_);
+            FitColumns();
             InvalidateRect(hwnd_, nullptr, FALSE);
             return 0;
         case WM_VSCROLL: {

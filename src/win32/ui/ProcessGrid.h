@@ -84,6 +84,11 @@ private:
     void Notify() const;
     // The action menu for the current row (keyboard).
     void OpenMenuForCurrentRow();
+    // Fits the name, number and memory columns to their header and the rows in view (widest seen
+    // so far), leaving the columns the user has sized alone; repaints when a width changed.
+    void FitColumns();
+    int ContentWidth(int col, int row);  // design pixels a cell or header needs
+    int HeaderTwoLineWidth(int col);     // the header split in two lines; 0 for one word
 
     ui::TProcessGrid& model_;
     Images images_{};
@@ -104,6 +109,9 @@ private:
     SCROLLINFO scrollShown_{};  // what the scroll bar was last set to
     bool scrollSet_ = false;
     PaintBuffer buffer_;  // back buffer, rebuilt only when the client grows
+    unique_hdc measureDc_;          // text measuring for the column fit
+    std::vector<int> seenWidth_;    // per column: the widest content seen (design pixels)
+    std::vector<bool> userSized_;   // per column: the user has dragged its width
 };
 
 }  // namespace quillon::win32

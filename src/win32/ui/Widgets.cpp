@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "ui/HtmlText.h"
+#include "ui/load/PieLayout.h"
+#include "ui/modes/Looks.h"
 
 namespace quillon::win32 {
 
@@ -51,13 +53,38 @@ void DialArc(Painter& p, const ui::TGauge& g, const ui::TBounds& ring, double fr
     if (b > a) p.Arc(ring, a, b - a, c, width, alpha);
 }
 
+// What DrawTextW shows of a caption with prefix handling: "&&" is one "&", a lone "&" nothing.
+std::string ShownCaption(std::string_view caption) {
+    std::string shown;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
 }  // namespace
+
+FontSpec FitCaptionFont(Painter& p, std::string_view caption, FontSpec font, int width) {
+    const std::string shown = ShownCaption(caption);
+    while (font.pixels > 10 && p.Measure(shown, font).cx > width) --font.pixels;
+    return font;
+}
 
 void FillWidget::Paint(Painter& p, const WidgetState&) {
     const ui::TBounds b = Bounds();
     p.Fill(b, fill_());
     if (border_)
         if (auto c = border_()) p.Frame(b, *c);
+}
+
+void SearchIconWidget::Paint(Painter& p, const WidgetState&) {
+    const ui::TBounds b = Bounds();
+    const ui::TColor ink = color_();
+    // A lens of 12 pixels with a handle to the lower right; the pair is centred in the bounds.
+    const int cx = b.Left + b.Width / 2 - 2, cy = b.Top + b.Height / 2 - 2;
+    p.Arc({cx - 6, cy - 6, 12, 12}, 0, 360, ink, 2.0);
+    p.Line(cx + 4, cy + 4, cx + 9, cy + 9, ink, 2.6);
 }
 
 void LabelWidget::Paint(Painter& p, const WidgetState& st) {
@@ -88,9 +115,12 @@ void GlowButtonWidget::Paint(Painter& p, const WidgetState& st) {
     const ui::TColor ink = model_.Enabled ? colors_.text : Mix(colors_.text, face, 0.55);
     const int cx = b.Left + b.Width / 2, cy = b.Top + b.Height / 2;
     switch (glyph_) {
-        case Glyph::Text:
-            p.Text(b, model_.Caption, FontSpec{13, true}, ink, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        case Glyph::Text: {
+            const ui::TBounds room{b.Left + kCaptionPadding, b.Top, std::max(0, b.Width - 2 * kCaptionPadding), b.Height};
+            p.Text(room, model_.Caption, FitCaptionFont(p, model_.Caption, FontSpec{13, true}, room.Width), ink,
+                   DT_CENTER | DT_VCENTER | DT_SINGLELINE);
             break;
+        }
         case Glyph::Minimize: p.Line(cx - 6, cy + 4, cx + 6, cy + 4, ink, 1.4); break;
         case Glyph::Maximize:
             p.Frame({cx - 6, cy - 6, 12, 12}, ink);
@@ -146,9 +176,12 @@ void GlowButtonWidget::Paint(Painter& p, const WidgetState& st) {
                        cx + static_cast<int>(std::lround(10 * std::cos(a))), cy + static_cast<int>(std::lround(10 * std::sin(a))),
                        ink, 2.5);
             }
-            if (!model_.Caption.empty())
-                p.Text({b.Left + 26, b.Top, b.Width - 28, b.Height}, model_.Caption, FontSpec{13, true}, ink,
+            if (!model_.Caption.empty()) {
+                // after the gear, with the same room to the right edge as any caption
+                const ui::TBounds room{b.Left + 27, b.Top, std::max(0, b.Width - 27 - kCaptionPadding), b.Height};
+                p.Text(room, model_.Caption, FitCaptionFont(p, model_.Caption, FontSpec{13, true}, room.Width), ink,
                        DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+            }
             break;
         }
     }
@@ -161,8 +194,10 @@ void PushButtonWidget::Paint(Painter& p, const WidgetState& st) {
     const ui::TColor face = !on ? colors_.face : st.pressed ? colors_.down : st.hot ? colors_.hot : colors_.face;
     p.RoundFill(b, 5, face, focus ? 0xFCCA03 : colors_.border);
     if (focus) p.RoundFill(Inset(b, 2), 4, face, 0xFFFFFF);
-    p.Text(b, model_.Caption, FontSpec{colors_.face == kDialogButtonColors.face ? 14 : 13, true},
-           on ? colors_.text : Mix(colors_.text, colors_.face, 0.6),
+    const ui::TBounds room{b.Left + kCaptionPadding, b.Top, std::max(0, b.Width - 2 * kCaptionPadding), b.Height};
+    const FontSpec font = FitCaptionFont(p, model_.Caption, FontSpec{colors_.face == kDialogButtonColors.face ? 14 : 13, true},
+                                         room.Width);
+    p.Text(room, model_.Caption, font, on ? colors_.text : Mix(colors_.text, colors_.face, 0.6),
            DT_CENTER | DT_VCENTER | DT_SINGLELINE);  // "&Ja": J underlined
 }
 
@@ -180,40 +215,38 @@ void MetroTileWidget::Paint(Painter& p, const WidgetState& st) {
 }
 
 void PieWidget::Paint(Painter& p, const WidgetState& st) {
-    const ui::TBounds b = Bounds();
-    const int d = std::min(b.Width, b.Height) - 36;
-    const ui::TBounds circle{b.Left + (b.Width - d) / 2, b.Top + (b.Height - d) / 2, d, d};
-    double total = 0;
-    for (const auto& s : model_.Slices) total += std::max(0.0, s.Value);
-    if (total <= 0) {
-        p.Ellipse(circle, 0xEEF3FA);
+    const ui::TPieLayout l = ui::LayoutPie(Bounds(), model_.Slices);
+    if (l.Total <= 0) {
+        p.Ellipse(l.Circle, 0xEEF3FA);
         return;
     }
     double angle = -90.0;
     for (const auto& s : model_.Slices) {
-        const double sweep = std::max(0.0, s.Value) / total * 360.0;
-        p.PieSlice(circle, angle, sweep, s.Color);
+        const double sweep = std::max(0.0, s.Value) / l.Total * 360.0;
+        p.PieSlice(l.Circle, angle, sweep, s.Color);
         angle += sweep;
     }
-    // Labels at the middle of each slice: inside when there is room, outside otherwise.
-    angle = -90.0;
-    const double r = d / 2.0, cx = circle.Left + r, cy = circle.Top + r;
-    for (const auto& s : model_.Slices) {
-        const double sweep = std::max(0.0, s.Value) / total * 360.0;
-        const double mid = (angle + sweep / 2) * 3.14159265358979 / 180.0;
-        angle += sweep;
-        if (sweep < 1.0) continue;
-        const bool inside = sweep >= 40.0;
-        const double rr = inside ? r * 0.58 : r + 12;
-        const int x = static_cast<int>(std::lround(cx + rr * std::cos(mid)));
-        const int y = static_cast<int>(std::lround(cy + rr * std::sin(mid)));
+    if (st.hot) p.Arc(Inset(l.Circle, -2), 0, 360, 0x87ADD8, 1.0);
+    // The layout keeps every label inside the chart's area, which is what a repaint covers.
+    for (const ui::TPieLabelPlace& place : l.Labels) {
+        const ui::TPieSlice& s = model_.Slices[place.Slice];
         char pct[16];
         std::snprintf(pct, sizeof pct, "%.0f %%", s.Value);
-        const ui::TColor ink = inside ? (IsDark(s.Color) ? 0xFFFFFF : 0x15498F) : 0x15498F;
-        p.Text({x - 45, y - 15, 90, 15}, s.Label, FontSpec{11, true}, ink, DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
-        p.Text({x - 45, y, 90, 15}, pct, FontSpec{11}, ink, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        const ui::TBounds b = place.Box;
+        if (place.Inside) {
+            const ui::TColor ink = ui::ReadableTextOn(s.Color, 0x15498F);
+            p.Text({b.Left, b.Top, b.Width, b.Height / 2}, s.Label, FontSpec{11, true}, ink,
+                   DT_CENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOPREFIX);
+            p.Text({b.Left, b.Top + b.Height / 2, b.Width, b.Height - b.Height / 2}, pct, FontSpec{11}, ink,
+                   DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+        } else {
+            // A small plate with the slice's colour as a marker: readable over the rim as well.
+            p.RoundFill(b, 3, 0xFFFFFF, 0xB6D0EE);
+            p.Fill({b.Left + 4, b.Top + (b.Height - 7) / 2, 7, 7}, s.Color);
+            p.Text({b.Left + 13, b.Top, b.Width - 15, b.Height}, s.Label + "  " + pct, FontSpec{11, true}, 0x15498F,
+                   DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        }
     }
-    if (st.hot) p.Arc(Inset(circle, -2), 0, 360, 0x87ADD8, 1.0);
 }
 
 void GaugeWidget::Paint(Painter& p, const WidgetState& st) {

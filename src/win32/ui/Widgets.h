@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ui/Button.h"
 #include "ui/CardPanel.h"
@@ -79,6 +80,23 @@ private:
     FontSpec font_;
     ColorFn color_;
     UINT flags_;
+};
+
+// Room between a button's edge and its caption (design pixels).
+inline constexpr int kCaptionPadding = 10;
+// `font`, made smaller a pixel at a time (down to 10 pixels) until `caption` fits into `width`
+// design pixels; a "&" that underlines the next letter takes no room.
+FontSpec FitCaptionFont(Painter& p, std::string_view caption, FontSpec font, int width);
+
+// The magnifier in front of the search box, drawn with lines (a font glyph is not on every
+// system); centred in its bounds and scaled with the DPI like every drawing.
+class SearchIconWidget final : public Widget {
+public:
+    explicit SearchIconWidget(ColorFn color) : color_(std::move(color)) {}
+    void Paint(Painter& p, const WidgetState&) override;
+
+private:
+    ColorFn color_;
 };
 
 enum class Glyph { Text, Minimize, Maximize, Close, Expand, Help, Finder, Gear, Play, Save, Delete, Reset };

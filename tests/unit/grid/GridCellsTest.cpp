@@ -114,6 +114,35 @@ TEST(GridCells, CellMarkupPieces) {
     EXPECT_TRUE(ParseCellMarkup("").empty());
 }
 
+TEST(GridCells, CellLinesLeaveOutEmptyLinesAndCentreInTheRow) {
+    struct Case {
+        const char* cell;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"[ 1,50% ] <br>", {"[ 1,50% ]"}},  // no description: one line, not the top half of two
+        {"[ 1,50% ] <br>Editor", {"[ 1,50% ]", "Editor"}},
+        {"Editor", {"Editor"}},
+        {"<br> <br>", {}},
+        {"a<br>b<br>c", {"a", "b"}},  // two lines at most
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> texts;
+        for (const TCellLine& line : CellLines(ParseCellMarkup(c.cell))) texts.push_back(line.text);
+        EXPECT_EQ(texts, c.texts) << c.cell;
+    }
+    const auto picture = CellLines(ParseCellMarkup("<img src=\"ssys:3\"><br>"));
+    ASSERT_EQ(picture.size(), 1u) << "a line with only a picture stays";
+    EXPECT_EQ(picture[0].images.size(), 1u);
+
+    // 32-pixel rows, 16-pixel lines: one line sits in the middle, two fill the row.
+    EXPECT_EQ(CellLineTop(0, 1, 32, 16), 8);
+    EXPECT_EQ(CellLineTop(0, 2, 32, 16), 0);
+    EXPECT_EQ(CellLineTop(1, 2, 32, 16), 16);
+    EXPECT_EQ(CellLineHeight(3, 32, 16), 10);  // squeezed when they do not fit
+    EXPECT_EQ(CellLineTop(0, 3, 32, 16), 1);
+}
+
 TEST(GridCells, PriorityPieByCode) {
     struct Case {
         int code;

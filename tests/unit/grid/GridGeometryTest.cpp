@@ -25,6 +25,41 @@ TEST(GridGeometry, ColumnsSkipHiddenAndStretchOne) {
     EXPECT_EQ(ResizeEdgeAt(spans, 323, 5), -1);  // the right edge of the stretched column
 }
 
+TEST(GridGeometry, ColumnsFitTheirContentAndLeaveUserWidthsAlone) {
+    // Columns: number, status, name, before, after, Info (stretched), pid (hidden).
+    const std::vector<int> design{44, 32, 99, 64, 64, 64, 64};
+    const std::vector<bool> hidden{false, false, false, false, false, false, true};
+    const std::vector<bool> none(7, false);
+    struct Case {
+        const char* what;
+        std::vector<int> wanted, current;
+        std::vector<bool> user;
+        int total;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"wide names and headers grow their columns",
+         {30, 0, 160, 90, 80, 0, 0}, design, none, 800, {44, 32, 160, 90, 80, 64, 64}},
+        {"never below the design width, never above the limit",
+         {10, 0, 400, 50, 64, 0, 0}, design, none, 1200, {44, 32, 240, 64, 64, 64, 64}},
+        {"a column the user sized keeps its width",
+         {30, 0, 160, 90, 80, 0, 0}, {44, 32, 70, 64, 64, 64, 64}, {false, false, true, false, false, false, false},
+         800, {44, 32, 70, 90, 80, 64, 64}},
+        // 44+32+160+90+80 = 406 leaves Info 94 of 500: 26 are taken back from the 103 gained
+        // (61, 26, 16 -> 15, 6, 4, and the pixel the rounding left from the first).
+        {"a narrow grid keeps room for Info, taken from the gains",
+         {30, 0, 160, 90, 80, 0, 0}, design, none, 500, {44, 32, 144, 84, 76, 64, 64}},
+        {"narrower than the design widths: nothing below design",
+         {30, 0, 160, 90, 80, 0, 0}, design, none, 200, {44, 32, 99, 64, 64, 64, 64}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> w = FitColumnWidths(c.wanted, c.current, design, c.user, hidden, 5, c.total, 120, 240);
+        EXPECT_EQ(w, c.expected) << c.what;
+        const auto spans = LayoutColumns(w, hidden, 5, c.total);
+        if (c.total >= 500) EXPECT_GE(spans.back().Width, 120) << c.what;
+    }
+}
+
 TEST(GridGeometry, ScrollingStaysInRange) {
     // 1 header + 100 data rows, 10 rows fit.
     EXPECT_EQ(MaxTopRow(101, 10), 91);

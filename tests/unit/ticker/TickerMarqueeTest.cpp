@@ -212,7 +212,9 @@ TEST(TickerResult, TextsStartAndWindowState) {
     const struct {
         bool activated, busy, enabledNow, visible, enabled;
     } cases[] = {
-        {true, false, true, true, false},
+        {true, false, true, true, true},     // the result already enabled the button: it stays
+        {true, false, false, true, false},   // still disabled by the run's feedback: left so
+        {true, true, true, true, false},     // an optimisation is running
         {false, false, false, false, true},
         {false, true, false, false, false},  // an optimisation is running: stays disabled
         {false, true, true, false, true},
@@ -221,6 +223,21 @@ TEST(TickerResult, TextsStartAndWindowState) {
         const auto s = TickerActivationChanged(c.activated, c.busy, c.enabledNow);
         EXPECT_EQ(s.TickerVisible, c.visible);
         EXPECT_EQ(s.OptimizeEnabled, c.enabled);
+    }
+    // The result display enables the button and starts the ticker: in either order the button
+    // ends enabled (a start that came second used to grey it until the ticker stopped).
+    for (const bool tickerFirst : {true, false}) {
+        bool enabled = false;  // disabled by the run's feedback
+        auto start = [&] { enabled = TickerActivationChanged(true, false, enabled).OptimizeEnabled; };
+        auto endFeedback = [&] { enabled = true; };
+        if (tickerFirst) {
+            start();
+            endFeedback();
+        } else {
+            endFeedback();
+            start();
+        }
+        EXPECT_TRUE(enabled) << (tickerFirst ? "ticker first" : "feedback first");
     }
 }
 

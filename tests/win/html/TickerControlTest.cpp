@@ -74,7 +74,7 @@ TEST(TickerControl, RunsTwoLoopsThenHides) {
     // the main window's handler of OnMarqueeDeactivated
     std::vector<bool> events;
     int wraps = 0;
-    bool optimizeEnabled = true;
+    bool optimizeEnabled = false;  // the run's feedback disabled the button before the result
     auto& m = ticker->Model();
     m.OnMarqueeDeactivated = [&](bool activated) {
         events.push_back(activated);

@@ -38,6 +38,12 @@ TProcessInfo Entry(std::uint32_t pid, std::string path, std::uint64_t mem) {
     return e;
 }
 
+ui::TGridColumnSpan Span(const std::vector<ui::TGridColumnSpan>& spans, int col) {
+    for (const auto& s : spans)
+        if (s.Col == col) return s;
+    return {};
+}
+
 // A grid window of 96 DPI in a top-level test window: 600 x (1 header + 10 rows) pixels.
 struct GridRig {
     TProcessTable table;
@@ -168,9 +174,10 @@ TEST(ProcessGridWindow, PaintsListColoursSelectionAndHostileNamesInTheirRows) {
     EXPECT_EQ(rig.model.gridProcesses.Cell(ui::kColName, 2).find("<b>"), std::string::npos) << "escaped";
     int w = 0;
     const auto px = rig.Paint(w);
-    // Column 3 starts at 44 + 32 + 99 = 175; sample near its right end, away from the text.
+    // Sample near the right end of column 3, away from the text (the columns fit their content).
     auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)]; };
-    const int x3 = 175 + 60;
+    const ui::TGridColumnSpan col3 = Span(rig.grid.Columns(), ui::kColMemBefore);
+    const int x3 = col3.Left + col3.Width - 4;
     EXPECT_EQ(at(x3, 3), 0x87ADD8u) << "header of column 3 in the look's colour";
     EXPECT_EQ(at(x3, kRow + 3), 0xFEF1BCu) << "ignored process";
     EXPECT_EQ(at(x3, 2 * kRow + 3), 0x87ADD8u) << "hostile name: its own row, ordinary colours";
@@ -193,6 +200,57 @@ TEST(ProcessGridWindow, RebuildRepaintsOnlyRowsThatChanged) {
     rig.table.Set(30, outOfView);
     rig.Rebuild();
     EXPECT_EQ(rig.grid.TakeInvalidatedRowCount(), 1);
+}
+
+TEST(ProcessGridWindow, InfoTextWithoutDescriptionSitsInTheMiddleOfItsRow) {
+    GridRig rig(1);  // row 1 holds the selection; row 2 is drawn in plain colours
+    TProcessInfo e = Entry(200, "C:\\Apps\\busy.exe", 1000);
+    e.ProcessRecord.Performance.CPUUsage = 1.5;  // "[ 1,50% ] <br>" and no description
+    rig.table.Append(e);
+    rig.Rebuild();
+    ASSERT_EQ(rig.model.gridProcesses.Cell(ui::kColInfo, 2), "[ 1,50% ] <br>");
+    int width = 0;
+    const std::vector<std::uint32_t> px = rig.Paint(width);
+    const ui::TGridColumnSpan info = Span(rig.grid.Columns(), ui::kColInfo);
+    int top = -1, bottom = -1;
+    for (int y = 2 * kRow + 1; y < 3 * kRow - 1; ++y)
+        for (int x = info.Left + 2; x < info.Left + info.Width - 2; ++x) {
+            const std::uint32_t c = px[static_cast<std::size_t>(y * width + x)];
+            if (((c >> 16) & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && (c & 0xFF) < 0x80) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        }
+    ASSERT_GE(top, 0) << "no text in the Info cell";
+    const int middle = (top + bottom) / 2;
+    EXPECT_NEAR(middle, 2 * kRow + kRow / 2, 3) << "text from " << top << " to " << bottom;
+}
+
+TEST(ProcessGridWindow, ColumnsFitNamesAndHeadersAndKeepWidthsTheUserSet) {
+    GridRig rig(0);
+    rig.table.Append(Entry(100, "C:\\Apps\\a_rather_long_application_name.exe", 123456789));
+    rig.table.Append(Entry(101, "C:\\Apps\\b.exe", 1000));
+    rig.Rebuild();
+    const ui::TStringGrid& g = rig.model.gridProcesses;
+    // Before, every column kept its design width: names and "Urspr. belegt" were cut while
+    // Info stood wide and empty.
+    EXPECT_GT(g.ColWidth(ui::kColName), 99 + 80) << "the long name fits";
+    EXPECT_GT(g.ColWidth(ui::kColMemBefore), 64) << "the header fits";
+    EXPECT_GT(g.ColWidth(ui::kColMemAfter), 64);
+    EXPECT_GE(Span(rig.grid.Columns(), ui::kColInfo).Width, 80) << "Info keeps room";
+
+    // The user drags the name column's right edge 50 pixels to the left.
+    const ui::TGridColumnSpan name = Span(rig.grid.Columns(), ui::kColName);
+    const int edge = name.Left + name.Width;
+    SendMessageW(rig.grid.hwnd(), WM_MOUSEMOVE, 0, rig.At(edge, 10));
+    SendMessageW(rig.grid.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, rig.At(edge, 10));
+    SendMessageW(rig.grid.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, rig.At(edge - 50, 10));
+    SendMessageW(rig.grid.hwnd(), WM_LBUTTONUP, 0, rig.At(edge - 50, 10));
+    const int userWidth = g.ColWidth(ui::kColName);
+    EXPECT_EQ(userWidth, name.Width - 50);
+    rig.table.Append(Entry(102, "C:\\Apps\\an_even_longer_application_name_here.exe", 500));
+    rig.Rebuild();
+    EXPECT_EQ(g.ColWidth(ui::kColName), userWidth) << "the user's width is remembered";
 }
 
 TEST(Win32ExplorerShell, StartsExplorerOnlyForAnExistingFile) {

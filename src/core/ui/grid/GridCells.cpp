@@ -1,5 +1,6 @@
 #include "ui/grid/GridCells.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "util/Format.h"
@@ -240,6 +241,33 @@ bool WildcardMatch(std::string_view pattern, std::string_view text) {
     }
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size() && t <= text.size();
+}
+
+std::vector<TCellLine> CellLines(const std::vector<TCellPiece>& pieces, std::size_t maxLines) {
+    std::vector<TCellLine> lines(1);
+    for (const TCellPiece& piece : pieces) {
+        if (piece.kind == TCellPiece::Kind::Break) lines.emplace_back();
+        else if (piece.kind == TCellPiece::Kind::Image) lines.back().images.push_back(piece);
+        else lines.back().text += piece.text;
+    }
+    std::vector<TCellLine> shown;
+    for (TCellLine& line : lines) {
+        line.text = std::string(TrimWhite(line.text));
+        if (line.images.empty() && line.text.empty()) continue;
+        if (shown.size() == maxLines) break;
+        shown.push_back(std::move(line));
+    }
+    return shown;
+}
+
+int CellLineHeight(int count, int rowHeight, int lineHeight) {
+    if (count <= 0) return 0;
+    return std::min(lineHeight, rowHeight / count);
+}
+
+int CellLineTop(int index, int count, int rowHeight, int lineHeight) {
+    const int h = CellLineHeight(count, rowHeight, lineHeight);
+    return (rowHeight - count * h) / 2 + index * h;
 }
 
 }  // namespace quillon::ui

@@ -74,6 +74,19 @@ struct TCellPiece {
 };
 std::vector<TCellPiece> ParseCellMarkup(std::string_view cell);
 
+// The lines a cell draws: its pieces split at the breaks, at most `maxLines`. A line with
+// neither a picture nor visible text is left out, so "[ 1,50% ] <br>" with an empty description
+// is one line, centred in the row like any other single line.
+struct TCellLine {
+    std::vector<TCellPiece> images;
+    std::string text;  // white space at both ends removed
+};
+std::vector<TCellLine> CellLines(const std::vector<TCellPiece>& pieces, std::size_t maxLines = 2);
+// Top of line `index` of `count` lines of `lineHeight` each, the block centred in a row of
+// `rowHeight` (offsets from the row's top; lines get less height when they do not fit).
+int CellLineTop(int index, int count, int rowHeight, int lineHeight);
+int CellLineHeight(int count, int rowHeight, int lineHeight);
+
 // Wildcard match with "*" (any run) and "?" (one byte); every other character is literal.
 // The caller lower-cases both sides for a case-blind match.
 bool WildcardMatch(std::string_view pattern, std::string_view text);

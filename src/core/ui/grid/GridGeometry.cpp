@@ -35,6 +35,55 @@ int ResizeEdgeAt(const std::vector<TGridColumnSpan>& spans, int x, int stretchCo
     return -1;
 }
 
+std::vector<int> FitColumnWidths(const std::vector<int>& wanted, const std::vector<int>& current,
+                                 const std::vector<int>& minimum, const std::vector<bool>& userSized,
+                                 const std::vector<bool>& hidden, int stretchCol, int totalWidth, int minStretch,
+                                 int maxWidth) {
+    const std::size_t n = current.size();
+    auto at = [](const auto& v, std::size_t i, auto fallback) { return i < v.size() ? v[i] : fallback; };
+    std::vector<int> widths = current;
+    std::vector<bool> fitted(n, false);
+    int used = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        const int col = static_cast<int>(c);
+        if (at(hidden, c, false) || col == stretchCol) continue;
+        const int want = at(wanted, c, 0);
+        if (want > 0 && !at(userSized, c, false)) {
+            const int floor = std::max(0, at(minimum, c, 0));
+            widths[c] = std::clamp(want, floor, std::max(floor, maxWidth));
+            fitted[c] = true;
+        }
+        used += std::max(0, widths[c]);
+    }
+    // Room for the stretched column: take it from what the fitted columns gained.
+    int excess = stretchCol >= 0 ? used + minStretch - totalWidth : 0;
+    int gained = 0;
+    for (std::size_t c = 0; c < n; ++c)
+        if (fitted[c]) gained += widths[c] - std::max(0, at(minimum, c, 0));
+    if (excess <= 0 || gained <= 0) return widths;
+    excess = std::min(excess, gained);
+    int given = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        if (!fitted[c]) continue;
+        const int gain = widths[c] - std::max(0, at(minimum, c, 0));
+        const int cut = static_cast<int>(static_cast<long long>(excess) * gain / gained);
+        widths[c] -= cut;
+        given += cut;
+    }
+    // What the rounding left over, a pixel at a time from the columns still above design.
+    while (given < excess) {
+        bool gave = false;
+        for (std::size_t c = 0; c < n && given < excess; ++c) {
+            if (!fitted[c] || widths[c] <= std::max(0, at(minimum, c, 0))) continue;
+            --widths[c];
+            ++given;
+            gave = true;
+        }
+        if (!gave) break;
+    }
+    return widths;
+}
+
 int MaxTopRow(int rowCount, int pageRows) {
     const int dataRows = std::max(0, rowCount - 1);
     return std::max(1, dataRows - std::max(1, pageRows) + 1);

@@ -24,6 +24,18 @@ int ColumnAt(const std::vector<TGridColumnSpan>& spans, int x);
 // stretched one), or -1.
 int ResizeEdgeAt(const std::vector<TGridColumnSpan>& spans, int x, int stretchCol, int tolerance = 3);
 
+// Widths of columns fitted to their content. Per column c: `wanted[c]` the room its header and
+// cells need (0: the column is not fitted), `minimum[c]` the least it may have (its design width
+// or more), `userSized[c]` true when the user has set its width (then it stays as `current[c]`
+// is). A fitted column gets `wanted` within [minimum, maxWidth]. When the columns then leave the
+// stretched column less than `minStretch` of `totalWidth`, the fitted columns give up room, down
+// to their minimum, in proportion to what they gained above it. Hidden and stretched columns keep
+// `current`.
+std::vector<int> FitColumnWidths(const std::vector<int>& wanted, const std::vector<int>& current,
+                                 const std::vector<int>& minimum, const std::vector<bool>& userSized,
+                                 const std::vector<bool>& hidden, int stretchCol, int totalWidth, int minStretch,
+                                 int maxWidth);
+
 // Vertical scrolling. `topRow` is the first data row shown under the header (>= 1);
 // `pageRows` the number of data rows that fit completely.
 int MaxTopRow(int rowCount, int pageRows);

@@ -1,5 +1,7 @@
 #include "ui/modes/Looks.h"
 
+#include <cstdlib>
+
 namespace quillon::ui {
 
 namespace {
@@ -55,6 +57,17 @@ TQNGUIKind NextLook(TQNGUIKind kind) {
     return TQNGUIKind::qngkClassic;
 }
 
+int Brightness(TColor c) {
+    return static_cast<int>((RedOf(c) * 299 + GreenOf(c) * 587 + BlueOf(c) * 114) / 1000);
+}
+
+TColor ReadableTextOn(TColor background, TColor preferred) {
+    constexpr int kReadableDifference = 125;
+    const int back = Brightness(background);
+    if (std::abs(Brightness(preferred) - back) >= kReadableDifference) return preferred;
+    return 255 - back >= back ? TColor{0xFFFFFF} : TColor{0x000000};
+}
+
 TQNGUIKind LookFromInt(long long value) {
     if (value < 0 || value > 2) return kDefaultLook;
     return static_cast<TQNGUIKind>(value);
@@ -74,7 +87,7 @@ void TLookState::Apply(TQNGUIKind kind) {
     FcolGaugeCPUPen = t.GaugeCPUPen;
     FcolGaugeCPUBack = t.GaugeCPUBack;
     MemTitlesText = t.MemTitlesText;
-    UsedMemText = t.UsedMemText;
+    UsedMemText = ReadableTextOn(t.UsedMemSwatch, t.UsedMemText);
     OptimizeText = t.OptimizeText;
     TopConsumerText = t.TopConsumerText;
     FColStandardHeaderRow = t.StandardHeaderRow;

@@ -36,6 +36,13 @@ TQNGUIKind NextLook(TQNGUIKind kind);
 // A stored integer as a look; anything outside 0..2 gives the default look.
 TQNGUIKind LookFromInt(long long value);
 
+// Perceived brightness 0..255 (weights 299, 587, 114 per thousand).
+int Brightness(TColor c);
+// `preferred` when it stands out on `background` (a brightness difference of at least 125),
+// otherwise white or black, whichever stands out more: navy text on bright red is not readable,
+// white is.
+TColor ReadableTextOn(TColor background, TColor preferred);
+
 // The colour slots of the main window that the looks set (the F-fields of the form) and the
 // colours the Win32 layer draws the named labels and swatches with.
 struct TLookState {
@@ -45,6 +52,8 @@ struct TLookState {
     TColor FColPieFree = 0xD7EBFF, FColPieUsed = 0x203653, FColPieReserve = 0x749DCD;
     TColor FcolGaugePen = 0x344E6D, FcolGaugeBack = 0xD7EBFF;
     TColor FcolGaugeCPUPen = 0xFF4242, FcolGaugeCPUBack = 0x344E6D;
+    // UsedMemText is drawn on the used-memory swatch: the look's colour, or white or black
+    // where that colour would not be readable on the swatch.
     TColor MemTitlesText = 0x000080, UsedMemText = 0xFFFFFF, OptimizeText = 0x000080;
     TColor TopConsumerText = 0x344E6D;
     TColor FColStandardHeaderRow = 0x638EBF, FColOriginalHeaderRow = 0x87ADD8, FColAktHeaderRow = 0xB6D0EE;

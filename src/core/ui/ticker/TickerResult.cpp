@@ -36,7 +36,11 @@ void ShowTickerResult(TTickerMarquee& ticker, std::string_view text) {
 TTickerWindowState TickerActivationChanged(bool activated, bool optimizationBusy, bool optimizeEnabledNow) {
     TTickerWindowState s;
     s.TickerVisible = activated;
-    s.OptimizeEnabled = activated ? false : (optimizationBusy ? optimizeEnabledNow : true);
+    // Starting the ticker leaves the button as the run's feedback set it: the result display
+    // enables it together with starting the ticker, and disabling it here made the order of the
+    // two decide whether the button greyed for the whole run of the ticker.
+    if (activated) s.OptimizeEnabled = optimizeEnabledNow && !optimizationBusy;
+    else s.OptimizeEnabled = optimizationBusy ? optimizeEnabledNow : true;
     return s;
 }
 

@@ -26,8 +26,9 @@ struct TTickerWindowState {
     bool TickerVisible = false;
     bool OptimizeEnabled = true;  // the button "Jetzt optimieren..."
 };
-// The ticker is visible exactly while it runs; the button is disabled when it starts and
-// enabled when it stops unless an optimisation is running.
+// The ticker is visible exactly while it runs. Its start leaves the button as it is (disabled
+// while an optimisation is running); its stop enables the button unless an optimisation is
+// running.
 TTickerWindowState TickerActivationChanged(bool activated, bool optimizationBusy, bool optimizeEnabledNow);
 
 }  // namespace quillon::ticker
