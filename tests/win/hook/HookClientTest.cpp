@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "HookTestSupport.h"
 #include "hook/MouseHook.h"
+#include "win32/hook/HookListenerWindow.h"
 #include "win32/hook/HookLoader.h"
 #include "win32/hook/Win32HookPlatform.h"
 #include "win32/util/WinString.h"
@@ -106,6 +108,57 @@ TEST(HookClient, DestroyedWhileEventsArriveAndRestartedAfterwards) {
     PumpFor(100);
     EXPECT_EQ(events, 1);
     EXPECT_EQ(win32::LoadedHookLibrary(), nullptr);
+}
+
+// Any process may post hook message numbers to the listener: a mouse event naming a window
+// that does not exist never reaches the client, one naming a real window does.
+TEST(HookClient, MouseEventsNamingNoExistingWindowAreDropped) {
+    Target target;
+    HWND gone = nullptr;
+    {
+        uitest::TestWindow closed;
+        gone = closed.hwnd();
+    }
+    ASSERT_NE(gone, nullptr);
+    ASSERT_FALSE(IsWindow(gone));
+
+    win32::Win32HookPlatform platform;
+    hook::TMouseHook hook(platform);
+    std::vector<POINT> seen;  // moves and clicks
+    hook.OnMouseMove = [&](std::uint64_t, int x, int y) { seen.push_back({x, y}); };
+    hook.OnMouseClick = [&](std::uint64_t, int x, int y, hook::TMouseButton, hook::TMouseButtonMovement) {
+        seen.push_back({x, y});
+    };
+    ASSERT_TRUE(hook.SetHookDLL("Hooklet.dll"));
+    ASSERT_EQ(hook.Start(), "");
+    HWND listener = FindWindowExW(HWND_MESSAGE, nullptr, L"QuillonHookListener", nullptr);
+    ASSERT_NE(listener, nullptr);
+
+    // Positions no real input uses, so only the posted events can carry them.
+    const auto posted = [&](int x) {
+        return std::count_if(seen.begin(), seen.end(), [&](const POINT& p) { return p.x == x && p.y == 1777; });
+    };
+    const WPARAM nowhere = static_cast<WPARAM>(hook::PackMousePosition(1701, 1777));
+    const WPARAM there = static_cast<WPARAM>(hook::PackMousePosition(1702, 1777));
+    for (UINT code : {UINT{WM_MOUSEMOVE}, UINT{WM_LBUTTONDOWN}, UINT{WM_NCRBUTTONUP}, UINT{WM_MOUSEWHEEL}}) {
+        ASSERT_TRUE(PostMessageW(listener, hook::kHookMessageBase + code, nowhere, reinterpret_cast<LPARAM>(gone)));
+        ASSERT_TRUE(PostMessageW(listener, hook::kHookMessageBase + code, nowhere, 0));
+        ASSERT_TRUE(PostMessageW(listener, hook::kHookMessageBase + code, there, reinterpret_cast<LPARAM>(target.hwnd())));
+    }
+    EXPECT_TRUE(PumpUntil([&] { return posted(1702) == 4; }, 5000));
+    PumpFor(100);
+    EXPECT_EQ(posted(1701), 0);
+    EXPECT_EQ(posted(1702), 4);
+    hook.Stop();
+
+    // The filter change for the hook's message numbers is accepted (an elevated Quillon still
+    // gets the events of normal processes).
+    struct NoSink : hook::IHookMessageSink {
+        void HandleHookMessage(hook::THookMessage&) override {}
+    } sink;
+    win32::HookListenerWindow window(sink);
+    ASSERT_TRUE(window.Create());
+    EXPECT_TRUE(window.HookMessagesAllowed());
 }
 
 TEST(HookClient, FailedStartsReportTheirReasonAndLoadNothing) {
