@@ -31,13 +31,14 @@ void THookWrapper::Setup(const std::wstring& objectName, const TStaticHookData& 
     wrpStatic = data;
     module_ = module;
     wrpReceivers = hook::THookReceivers{};
-    // Only the process that creates the mutex owns it now, so the creator alone zero-fills a
-    // new block before anybody else can use it.
+    // Only the process that creates the mutex owns it now; an existing mutex is opened without
+    // ownership. Only that holder may initialise the block.
     wrpHookMutex.reset(::CreateMutexW(security, TRUE, (objectName + L"Mutex").c_str()));
     if (!wrpHookMutex) {
         wrpLastError = ::GetLastError();
         return;
     }
+    const bool holdsMutex = ::GetLastError() != ERROR_ALREADY_EXISTS;
     wrpMemFile.reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, security, PAGE_READWRITE, 0,
                                           sizeof(hook::TSharedHookData), (objectName + L"Shared").c_str()));
     if (!wrpMemFile) {
@@ -46,13 +47,15 @@ void THookWrapper::Setup(const std::wstring& objectName, const TStaticHookData& 
         const bool isNew = ::GetLastError() != ERROR_ALREADY_EXISTS;
         wrpShared.reset(static_cast<hook::TSharedHookData*>(
             ::MapViewOfFile(wrpMemFile.get(), FILE_MAP_WRITE, 0, 0, sizeof(hook::TSharedHookData))));
+        // A new page-file mapping starts zeroed; the holder clears it once more under the lock.
+        // Another loader that happened to create the mapping must not: a process that holds
+        // the mutex may already have entered receivers into it.
         if (!wrpShared)
             wrpLastError = ::GetLastError();
-        else if (isNew)
+        else if (isNew && holdsMutex)
             std::memset(wrpShared.get(), 0, sizeof(hook::TSharedHookData));
     }
-    // Fails harmlessly when the mutex already existed (then this process never owned it).
-    ::ReleaseMutex(wrpHookMutex.get());
+    if (holdsMutex) ::ReleaseMutex(wrpHookMutex.get());
 }
 
 void THookWrapper::Free() noexcept {

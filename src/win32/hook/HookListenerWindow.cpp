@@ -10,7 +10,9 @@ constexpr UINT kKeyboardHookMessage = hook::kHookMessageBase;  // code 0
 bool IsMouseHookMessage(UINT msg) noexcept {
     if (msg < hook::kHookMessageBase) return false;
     const UINT code = msg - hook::kHookMessageBase;
-    return (code >= WM_NCMOUSEMOVE && code <= WM_NCXBUTTONDBLCLK) || (code >= WM_MOUSEFIRST && code <= WM_MOUSELAST);
+    // 0x00AA lies between the non-client middle and X button messages and is none.
+    return (code >= WM_NCMOUSEMOVE && code <= WM_NCXBUTTONDBLCLK && code != 0x00AA) ||
+           (code >= WM_MOUSEFIRST && code <= WM_MOUSELAST);
 }
 }  // namespace
 
@@ -31,10 +33,8 @@ bool HookListenerWindow::Create() {
 
 bool HookListenerWindow::AllowHookMessages() const noexcept {
     bool allowed = ::ChangeWindowMessageFilterEx(hwnd_, kKeyboardHookMessage, MSGFLT_ALLOW, nullptr) != FALSE;
-    for (UINT code = WM_NCMOUSEMOVE; code <= WM_NCXBUTTONDBLCLK; ++code)
-        allowed &= ::ChangeWindowMessageFilterEx(hwnd_, hook::kHookMessageBase + code, MSGFLT_ALLOW, nullptr) != FALSE;
-    for (UINT code = WM_MOUSEFIRST; code <= WM_MOUSELAST; ++code)
-        allowed &= ::ChangeWindowMessageFilterEx(hwnd_, hook::kHookMessageBase + code, MSGFLT_ALLOW, nullptr) != FALSE;
+    for (UINT msg = hook::kHookMessageBase + WM_NCMOUSEMOVE; msg <= hook::kHookMessageBase + WM_MOUSELAST; ++msg)
+        if (IsMouseHookMessage(msg)) allowed &= ::ChangeWindowMessageFilterEx(hwnd_, msg, MSGFLT_ALLOW, nullptr) != FALSE;
     return allowed;
 }
 

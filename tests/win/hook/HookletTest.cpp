@@ -209,5 +209,61 @@ TEST(Hooklet, TableIsSharedWithOtherProcessesAndTheirReceiversLeaveWithThem) {
     EXPECT_EQ(lib.Detach(htMouse, receiver.hwnd()), 0);
 }
 
+// hook_attach_child.exe running: it has loaded the library and attached `receiver` as a
+// posting mouse receiver; it ends (without detaching) when this object goes.
+class AttachChild {
+public:
+    AttachChild(HWND receiver, const std::wstring& tag) {
+        const std::wstring suffix = tag + std::to_wstring(GetCurrentProcessId());
+        const std::wstring ready = L"QuillonHookTestReady" + suffix;
+        const std::wstring quit = L"QuillonHookTestQuit" + suffix;
+        readyEvent_.reset(CreateEventW(nullptr, TRUE, FALSE, ready.c_str()));
+        quitEvent_.reset(CreateEventW(nullptr, TRUE, FALSE, quit.c_str()));
+        if (!readyEvent_ || !quitEvent_) return;
+        std::wstring command = L"\"" + BesideTestProgram(L"hook_attach_child.exe") + L"\" \"" +
+                               BesideTestProgram(L"Hooklet.dll") + L"\" " +
+                               std::to_wstring(reinterpret_cast<std::uintptr_t>(receiver)) + L" " + ready + L" " + quit;
+        STARTUPINFOW si{sizeof(si)};
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+        process_.reset(pi.hProcess);
+        win32::unique_handle thread(pi.hThread);
+        HANDLE waitFor[] = {readyEvent_.get(), process_.get()};
+        attached_ = WaitForMultipleObjects(2, waitFor, FALSE, 20000) == WAIT_OBJECT_0;
+    }
+    ~AttachChild() {
+        if (!process_) return;
+        SetEvent(quitEvent_.get());
+        if (WaitForSingleObject(process_.get(), 10000) != WAIT_OBJECT_0) TerminateProcess(process_.get(), 1);
+    }
+    AttachChild(const AttachChild&) = delete;
+    AttachChild& operator=(const AttachChild&) = delete;
+    bool Attached() const { return attached_; }
+
+private:
+    win32::unique_handle readyEvent_, quitEvent_, process_;
+    bool attached_ = false;
+};
+
+// Each further process that loads the library maps the same block and leaves the receivers
+// already in it alone.
+TEST(Hooklet, ReceiversOfTheFirstLoaderSurviveLaterLoaders) {
+    Target target;
+    Receiver first, second;
+    AttachChild firstLoader(first.hwnd(), L"A");
+    ASSERT_TRUE(firstLoader.Attached()) << "the first child did not attach";
+    AttachChild secondLoader(second.hwnd(), L"B");
+    ASSERT_TRUE(secondLoader.Attached()) << "the second child did not attach";
+
+    Hooklet lib;  // a third loader
+    ASSERT_TRUE(lib.Loaded());
+    EXPECT_EQ(lib.LastError(), 0u);
+    EXPECT_EQ(lib.Attach(htMouse, first.hwnd(), FALSE), hook::kHookDoubleReceiver);
+    EXPECT_EQ(lib.Attach(htMouse, second.hwnd(), FALSE), hook::kHookDoubleReceiver);
+    MoveMouseTo(target.Centre());
+    MouseButtons(MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(PumpUntil([&] { return first.Find(kLeftDown) && second.Find(kLeftDown); }, 5000));
+}
+
 }  // namespace
 }  // namespace quillon::hooktest
