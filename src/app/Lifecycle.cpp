@@ -50,6 +50,10 @@ void MainWindow::BindLifecycle() {
             t->SetEnabled(false);
     };
     st.FreeMonitors = [this] { StopMonitors(); };
+    // The system cursors are the user's again when the program ends with the finder on.
+    st.StopFinder = [this] {
+        if (finder_) finder_->StopAppDetection();
+    };
     st.DeactivateReceiver = [this] {
         if (Receiver) Receiver->SetActive(false);
     };

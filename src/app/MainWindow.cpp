@@ -141,6 +141,7 @@ void MainWindow::CreateLogic() {
     // The slider's start position is the active profile's; the lists grids are the engine's.
     form_->lblModeOfOperation.Text = ui::ModeOfOperationText(fm_->tbRookieExpoeriencedExpert.Position);
     CreateActions();
+    CreateFinder();
 }
 
 // ---- composing the pages ----

@@ -14,6 +14,8 @@
 
 #include "AppModels.h"
 #include "autostart/Autostart.h"
+#include "finder/AppDetection.h"
+#include "hook/MouseHook.h"
 #include "mainwindow/TfmVidazoZ.h"
 #include "platform/WindowShell.h"
 #include "profiles/Profiles.h"
@@ -28,6 +30,7 @@
 #include "win32/engine/PerfMonitor.h"
 #include "win32/engine/ProcListMonitor.h"
 #include "win32/engine/SysMonitor.h"
+#include "win32/hook/Win32HookPlatform.h"
 #include "win32/ipc/InstanceMutex.h"
 #include "win32/ipc/MailSlot.h"
 #include "win32/platform/Win32Autostart.h"
@@ -225,6 +228,14 @@ private:
     void BindActionLinks(win32::HtmlLabelBinding& label, ui::TLinkSender sender);
     std::unique_ptr<ui::TGridActions> actions_;
     std::unique_ptr<win32::ActionMenuWindow> actionMenu_;
+
+    // ---- application finder (FinderHost.cpp); after actions_, which it uses ----
+    void CreateFinder();
+    void btnApplicationDetectClick();
+    std::unique_ptr<win32::Win32HookPlatform> hookPlatform_;
+    std::unique_ptr<hook::TMouseHook> AppDetectionHook;  // after the platform it loads through
+    std::unique_ptr<finder::IFinderPlatform> finderPlatform_;
+    std::unique_ptr<finder::TAppDetection> finder_;
 
     // ---- settings tab "Optimierung" (SettingsOptionsPage.cpp) ----
     void BuildOptionsTab();

@@ -37,7 +37,7 @@ void MainWindow::BuildTitleBar() {
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnHelp), {}, form_->btnHelp, Glyph::Help, kTitleButtonColors,
                                  [this] { actions_->acHelpExecute(form_->QuillonMode()); });
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnApplicationDetect), {}, form_->btnApplicationDetect,
-                                 Glyph::Finder, kTitleButtonColors, [] {});
+                                 Glyph::Finder, kTitleButtonColors, [this] { btnApplicationDetectClick(); });
     // The profile buttons (the profiles exist once the settings are loaded).
     auto profileClick = [this](void (TProfiles::*handler)()) {
         return [this, handler] {
