@@ -117,7 +117,10 @@ struct Finder : ::testing::Test {
                 if (!i.Separator && i.Enabled && i.Name != "miCancel") m.enabled.push_back(i.Name);
             m.cancelShown = actions.menu.Find("miCancel")->Visible && actions.menu.Find("miCancelBreak")->Visible;
             menus.push_back(m);
-            if (whileMenuUp) whileMenuUp();
+            if (auto once = std::move(whileMenuUp)) {
+                whileMenuUp = nullptr;
+                once();
+            }
             return choose;
         };
     }
