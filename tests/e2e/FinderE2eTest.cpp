@@ -73,6 +73,23 @@ POINT CentreOf(HWND w) {
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// Moves the pointer onto `over` (a few times, via a point of Quillon's own window in between,
+// which the finder ignores) until the search box shows the target's file name; that edit box.
+HWND PointAtUntilDetected(const RunningQuillon& q, HWND over) {
+    RECT mainRect{};
+    GetWindowRect(q.window, &mainRect);
+    HWND search = nullptr;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const POINT c = CentreOf(over);
+        MoveTo(POINT{c.x - 10 + attempt, c.y});
+        MoveTo(c);
+        if (WaitFor([&] { return (search = EditShowing(q.window, kTargetExe)) != nullptr; }, 3000)) return search;
+        MoveTo(POINT{mainRect.left + 20, mainRect.top + 10});
+        Sleep(300);
+    }
+    return nullptr;
+}
+
 TEST(FinderE2e, PointerOverAnotherProgramSelectsItAndRightClickOpensTheMenuThatEndsTheFinder) {
     FreshUserData();
     RunningQuillon q;
@@ -103,21 +120,9 @@ TEST(FinderE2e, PointerOverAnotherProgramSelectsItAndRightClickOpensTheMenuThatE
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(note) || !IsWindowVisible(note); }, 10000));
 
     // The pointer over the inner control: the search box shows the target's file name.
-    HWND search = nullptr;
-    bool detected = false;
-    for (int attempt = 0; attempt < 5 && !detected; ++attempt) {
-        POINT c = CentreOf(inner);
-        MoveTo(POINT{c.x - 10 + attempt, c.y});
-        MoveTo(c);
-        detected = WaitFor([&] { return (search = EditShowing(q.window, kTargetExe)) != nullptr; }, 3000);
-        if (!detected) {  // over Quillon's own window and back: the target is examined again
-            POINT away{mainRect.left + 20, mainRect.top + 10};
-            MoveTo(away);
-            Sleep(300);
-        }
-    }
-    if (!detected) SaveWindowShot(GetDesktopWindow(), L"finder_not_detected");
-    ASSERT_TRUE(detected) << "the search box never showed the target's file name";
+    HWND search = PointAtUntilDetected(q, inner);
+    if (!search) SaveWindowShot(GetDesktopWindow(), L"finder_not_detected");
+    ASSERT_NE(search, nullptr) << "the search box never showed the target's file name";
 
     // Right-click: the action menu opens at the clicked control's top-left corner.
     RightClick();
@@ -150,6 +155,47 @@ TEST(FinderE2e, PointerOverAnotherProgramSelectsItAndRightClickOpensTheMenuThatE
     Sleep(300);
     MoveTo(c);
     Sleep(1500);
+    EXPECT_EQ(EditShowing(q.window, kTargetExe), nullptr);
+    RightClick();
+    Sleep(1500);
+    EXPECT_EQ(TopOfClass(q.app.pid, L"#32768"), nullptr);
+
+    TerminateProcess(target.process.get(), 0);
+    EXPECT_TRUE(q.Close());
+}
+
+TEST(FinderE2e, SwitchingToBasisEndsTheFinder) {
+    FreshUserData();
+    RunningQuillon q;
+    ASSERT_NE(q.window, nullptr);
+    ASSERT_TRUE(ShowProcessGrid(q));
+    ClickWorkingMode(q, 1);
+    RECT mainRect{};
+    GetWindowRect(q.window, &mainRect);
+    const int tx = std::min<int>(mainRect.right + 10, GetSystemMetrics(SM_CXSCREEN) - 330);
+    StartedProcess target = StartBeside(kTargetExe, std::to_wstring(tx) + L" 80 320 220 60000");
+    ASSERT_TRUE(target.process);
+    HWND frame = WaitForWindow(target.pid, L"Finder-Zielfenster", 15000);
+    ASSERT_NE(frame, nullptr);
+    Sleep(3500);
+
+    q.Click(q.Layout().btnApplicationDetect);
+    HWND note = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (note = TopOfClass(q.app.pid, L"TfmYesNoDlg")) != nullptr; }, 10000));
+    Sleep(300);
+    PostMessageW(note, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(note) || !IsWindowVisible(note); }, 10000));
+    // The finder is on: the target is detected.
+    HWND search = PointAtUntilDetected(q, frame);
+    ASSERT_NE(search, nullptr);
+    SendMessageW(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    ClickWorkingMode(q, 0);  // Basis
+    Sleep(500);
+
+    MoveTo(POINT{mainRect.left + 20, mainRect.top + 10});
+    Sleep(300);
+    MoveTo(CentreOf(frame));
+    Sleep(2000);
     EXPECT_EQ(EditShowing(q.window, kTargetExe), nullptr);
     RightClick();
     Sleep(1500);
