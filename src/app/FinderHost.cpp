@@ -88,11 +88,15 @@ void MainWindow::CreateFinder() {
         return actionMenu_->Show(POINT{x, y}, dpi_);
     };
     AppDetectionHook->OnMouseMove = [this](std::uint64_t window, int x, int y) {
+        // Every mouse event of the system arrives here: the window is refreshed only when the
+        // search box changed.
+        const std::string before = fm_->procGrid.edtSearch.Text;
         finder_->AppDetectionHookMouseMove(window, x, y);
-        Refresh();
+        if (fm_->procGrid.edtSearch.Text != before) Refresh();
     };
     AppDetectionHook->OnMouseClick = [this](std::uint64_t window, int x, int y, hook::TMouseButton button,
                                             hook::TMouseButtonMovement movement) {
+        if (button != hook::mbRight) return;  // only the right button acts
         finder_->AppDetectionHookMouseClick(window, x, y, button, movement);
         Refresh();
     };
