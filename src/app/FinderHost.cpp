@@ -64,6 +64,7 @@ public:
 void MainWindow::CreateFinder() {
     hookPlatform_ = std::make_unique<win32::Win32HookPlatform>();
     AppDetectionHook = std::make_unique<hook::TMouseHook>(*hookPlatform_);
+    AppDetectionHook->Name = "AppDetectionHook";
     finderPlatform_ = std::make_unique<Win32FinderPlatform>();
     finder_ = std::make_unique<finder::TAppDetection>(*fm_, *actions_, form_->btnApplicationDetect, *AppDetectionHook,
                                                       *finderPlatform_);

@@ -54,6 +54,22 @@ TEST(QuillonExe, CarriesVersionResource) {
     EXPECT_STREQ(product, L"Velmora Quillon Pro");
 }
 
+// Both deliverables carry the hook library's result texts as string resources 65520..65525.
+TEST(QuillonExe, BothDeliverablesCarryTheHookResultTexts) {
+    const wchar_t* texts[] = {L"No error.", L"DLL export error.", L"Doublereceiver.", L"Noreceiver.",
+                              L"Receiveroverload.", L"Hook already active."};
+    for (const wchar_t* file : {L"\\Quillon.exe", L"\\Hooklet.dll"}) {
+        HMODULE module = LoadLibraryExW((ExeDir() + file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module, nullptr) << GetLastError();
+        for (UINT i = 0; i < 6; ++i) {
+            wchar_t text[64] = {};
+            EXPECT_GT(LoadStringW(module, 65520 + i, text, 64), 0) << i;
+            EXPECT_STREQ(text, texts[i]);
+        }
+        FreeLibrary(module);
+    }
+}
+
 TEST(HookletDll, LoadsAsARealLibrary) {
     HMODULE dll = LoadLibraryW((ExeDir() + L"\\Hooklet.dll").c_str());
     ASSERT_NE(dll, nullptr) << GetLastError();

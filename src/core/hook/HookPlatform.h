@@ -46,6 +46,9 @@ public:
     // owned; it must outlive the window). Returns its handle value, 0 when it cannot be made.
     virtual std::uint64_t CreateListener(IHookMessageSink& sink) = 0;
     virtual void DestroyListener(std::uint64_t window) = 0;
+
+    // A system error box without owner (the library path changed while the hook runs).
+    virtual void ShowSystemError(const std::string& text, const std::string& caption) = 0;
 };
 
 }  // namespace quillon::hook

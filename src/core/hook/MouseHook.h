@@ -26,6 +26,7 @@ public:
 
 protected:
     THookType GetHookKind() const override { return htMouse; }
+    std::string ClassName() const override { return "TMouseHook"; }
     virtual void NotifyMouseClick(std::uint64_t sourceWindow, int x, int y, TMouseButton button,
                                   TMouseButtonMovement movement);
     virtual void NotifyMouseMove(std::uint64_t sourceWindow, int x, int y);

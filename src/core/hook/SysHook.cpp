@@ -48,7 +48,10 @@ void TSysHook::Stop() {
 }
 
 bool TSysHook::WriteHookDLL(const std::string& value) {
-    if (FActive) return false;
+    if (FActive) {
+        platform_.ShowSystemError("hook is active!", DisplayName());
+        return false;
+    }
     FHookDLLName = value;
     return true;
 }

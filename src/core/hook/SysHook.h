@@ -30,13 +30,19 @@ public:
     bool Active() const noexcept { return FActive; }
 
     const std::string& HookDLL() const noexcept { return FHookDLLName; }
-    // Path or name of the library; refused (false, the old value kept) while active.
+    // Path or name of the library; refused while active (false, the old value kept, and the
+    // system error box "hook is active!" with DisplayName as caption).
     [[nodiscard]] bool SetHookDLL(const std::string& value) { return WriteHookDLL(value); }
+
+    // The component's name (`Name`), or its class name when that is empty.
+    virtual std::string DisplayName() const { return Name.empty() ? ClassName() : Name; }
+    std::string Name;
 
     TSysHookUnfilteredEvent OnUnfiltered;
 
 protected:
     virtual THookType GetHookKind() const = 0;
+    virtual std::string ClassName() const { return "TSysHook"; }
     virtual bool WriteHookDLL(const std::string& value);
     virtual void NotifyUnfiltered(int code, int wParam, int lParam, bool& handled);
 

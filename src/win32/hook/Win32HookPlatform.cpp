@@ -1,6 +1,7 @@
 #include "win32/hook/Win32HookPlatform.h"
 
 #include "win32/hook/HookLoader.h"
+#include "win32/util/WinString.h"
 
 namespace quillon::win32 {
 namespace {
@@ -47,6 +48,10 @@ std::uint64_t Win32HookPlatform::CreateListener(hook::IHookMessageSink& sink) {
     if (!window->Create()) return 0;
     listener_ = std::move(window);
     return reinterpret_cast<std::uintptr_t>(listener_->hwnd());
+}
+
+void Win32HookPlatform::ShowSystemError(const std::string& text, const std::string& caption) {
+    MessageBoxW(nullptr, ToWide(text).c_str(), ToWide(caption).c_str(), MB_OK | MB_ICONERROR);
 }
 
 void Win32HookPlatform::DestroyListener(std::uint64_t window) {

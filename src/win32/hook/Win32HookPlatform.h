@@ -22,6 +22,7 @@ public:
     std::int32_t DetachReceiver(hook::THookType kind, std::uint64_t receiver) override;
     std::uint64_t CreateListener(hook::IHookMessageSink& sink) override;
     void DestroyListener(std::uint64_t window) override;
+    void ShowSystemError(const std::string& text, const std::string& caption) override;
 
 private:
     std::unique_ptr<HookListenerWindow> listener_;

@@ -30,6 +30,7 @@ public:
     std::int32_t DetachReceiver(hook::THookType, std::uint64_t) override { return 0; }
     std::uint64_t CreateListener(hook::IHookMessageSink&) override { return 0x77; }
     void DestroyListener(std::uint64_t) override {}
+    void ShowSystemError(const std::string&, const std::string&) override {}
 };
 
 // A desktop of windows and the system cursor.

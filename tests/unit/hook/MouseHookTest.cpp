@@ -121,6 +121,9 @@ public:
         calls.push_back("destroy " + std::to_string(window));
         sink = nullptr;
     }
+    void ShowSystemError(const std::string& text, const std::string& caption) override {
+        calls.push_back("error box " + text + " | " + caption);
+    }
     // A hook message as the listener window would hand it on.
     std::int64_t Deliver(std::uint32_t msg, std::int64_t wParam, std::int64_t lParam) {
         THookMessage m{msg, wParam, lParam, 77};
@@ -141,13 +144,16 @@ TEST(MouseHook, StartAttachesOnePostingMouseReceiverAndStopDetachesBeforeDestroy
     EXPECT_EQ(hook.Start(), "");
     EXPECT_TRUE(hook.Active());
     EXPECT_EQ(hook.Start(), "");  // a second start attaches nothing more
-    EXPECT_FALSE(hook.SetHookDLL("other.dll"));
+    EXPECT_FALSE(hook.SetHookDLL("other.dll"));  // refused with the error box, its caption the class name
     EXPECT_EQ(hook.HookDLL(), "C:\\Q\\Hooklet.dll");
+    hook.Name = "AppDetectionHook";
+    EXPECT_FALSE(hook.SetHookDLL("other.dll"));  // now the component's name
     hook.Stop();
     hook.Stop();  // inactive: nothing
     EXPECT_FALSE(hook.Active());
-    EXPECT_EQ(platform.calls, (Calls{"load C:\\Q\\Hooklet.dll", "create", "attach 1 1280 p", "detach 1 1280",
-                                     "destroy 1280", "release"}));
+    EXPECT_EQ(platform.calls, (Calls{"load C:\\Q\\Hooklet.dll", "create", "attach 1 1280 p",
+                                     "error box hook is active! | TMouseHook", "error box hook is active! | AppDetectionHook",
+                                     "detach 1 1280", "destroy 1280", "release"}));
     EXPECT_EQ(platform.references, 0);
     EXPECT_TRUE(hook.SetHookDLL("other.dll"));
 }
