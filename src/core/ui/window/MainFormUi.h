@@ -75,7 +75,7 @@ public:
     TGlowButton btnExitApplication{"btnExitApplication", "", "Beenden"};
     TGlowButton btnCloseVirus{"btnCloseVirus", "", "Virus-Analyse schließen"};
     TGlowButton btnHelp{"btnHelp", "Hilfe", "Hilfe"};
-    TGlowButton btnApplicationDetect{"btnApplicationDetect", "", "Anwendung per Maus auswählen", true};
+    TGlowButton btnApplicationDetect{"btnApplicationDetect", "", "Anwendungsfinder", true};
     TLabel lblModeOfOperation{"lblModeOfOperation"};
     TLabel hlblProtectAndIgnore{"hlblProtectAndIgnore"};
 
