@@ -23,27 +23,7 @@ namespace {
 constexpr int kIdSpin = 1002, kIdSpinArrows = 1003, kIdHotkey = 1004;  // child ids of the main window
 constexpr const char* kLocked = "C:\\Apps\\locked.exe";
 
-std::string Folder() {
-    wchar_t appData[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
-    return win32::ToUtf8(std::wstring(appData) + L"\\Velmora Quillon1\\");
-}
 
-// The standard profile without files of its own: defaults at start.
-void RemoveStandardProfile() {
-    for (const char* suffix : {".prof", "_pab.vlmo", "_ign.vlmo", "_sup.vlmo", "_sub.vlmo"})
-        DeleteFileW(win32::ToWide(Folder() + "Standard" + suffix).c_str());
-}
-
-template <typename F>
-bool WaitFor(F cond, DWORD timeoutMs = 5000) {
-    const DWORD start = GetTickCount();
-    while (!cond()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(50);
-    }
-    return true;
-}
 
 std::wstring TextOf(HWND hwnd) {
     wchar_t buffer[256] = {};  // WM_GETTEXT: GetWindowText does not ask a control of another process
@@ -113,7 +93,7 @@ void ClickArrow(HWND arrows, bool up) {
 }
 
 TEST(ControlsE2e, SpinArrowsChangeThePeriodAndItIsSavedAndLoaded) {
-    RemoveStandardProfile();
+    RemoveProfileFiles("Standard");
     {
         App q;
         ASSERT_NE(q.window, nullptr);
@@ -134,7 +114,7 @@ TEST(ControlsE2e, SpinArrowsChangeThePeriodAndItIsSavedAndLoaded) {
         EXPECT_TRUE(SaveWindowShot(q.window, L"settings_options_spin"));
         ASSERT_TRUE(q.Close());
     }
-    const TIniFile standard(Folder() + "Standard.prof");
+    const TIniFile standard(UserDataFolderUtf8() + "Standard.prof");
     EXPECT_EQ(standard.ReadInteger("Settings", "OptimizationAfterSeconds", -1), 63);
     {
         App q;
@@ -144,13 +124,13 @@ TEST(ControlsE2e, SpinArrowsChangeThePeriodAndItIsSavedAndLoaded) {
         EXPECT_EQ(TextOf(edit), L"63") << "the period came back with the profile";
         ASSERT_TRUE(q.Close());
     }
-    RemoveStandardProfile();
+    RemoveProfileFiles("Standard");
 }
 
 TEST(ControlsE2e, LockedListKeepsItsEntryOnDoubleClick) {
-    RemoveStandardProfile();
+    RemoveProfileFiles("Standard");
     {
-        TIniFile prof(Folder() + "Standard.prof");
+        TIniFile prof(UserDataFolderUtf8() + "Standard.prof");
         prof.WriteInteger("Settings", "Expert", 2);
         ASSERT_TRUE(prof.UpdateFile());
         ui::TStringGrid grid("gridSuperBoost", 2, 2);
@@ -158,7 +138,7 @@ TEST(ControlsE2e, LockedListKeepsItsEntryOnDoubleClick) {
         grid.SetRowCount(2);
         grid.SetCell(0, 1, "1");
         grid.SetCell(1, 1, kLocked);
-        ASSERT_TRUE(SaveListGrid(Folder() + "Standard_sub.vlmo", grid));
+        ASSERT_TRUE(SaveListGrid(UserDataFolderUtf8() + "Standard_sub.vlmo", grid));
     }
     {
         App q;
@@ -176,9 +156,9 @@ TEST(ControlsE2e, LockedListKeepsItsEntryOnDoubleClick) {
     {
         ui::TStringGrid grid("gridSuperBoost", 2, 1);
         std::string error;
-        ASSERT_TRUE(LoadListGrid(Folder() + "Standard_sub.vlmo", grid, error)) << error;
+        ASSERT_TRUE(LoadListGrid(UserDataFolderUtf8() + "Standard_sub.vlmo", grid, error)) << error;
         EXPECT_EQ(grid.Cell(1, 1), kLocked);
-        EXPECT_EQ(TIniFile(Folder() + "Standard.prof").ReadInteger("Settings", "BoostOnly", -1), 1);
+        EXPECT_EQ(TIniFile(UserDataFolderUtf8() + "Standard.prof").ReadInteger("Settings", "BoostOnly", -1), 1);
     }
     {
         // The lock off again (loaded with the profile, cleared by a click): the same double-click deletes.
@@ -194,13 +174,13 @@ TEST(ControlsE2e, LockedListKeepsItsEntryOnDoubleClick) {
         EXPECT_EQ(q.Ink(row), 0) << "unlocked: the double-click deletes the entry";
         ASSERT_TRUE(q.Close());
     }
-    RemoveStandardProfile();
+    RemoveProfileFiles("Standard");
 }
 
 TEST(ControlsE2e, EnteringTheHotkeyFieldSwitchesTheHotkeyOffAndALongCombinationShowsInFull) {
-    RemoveStandardProfile();
+    RemoveProfileFiles("Standard");
     {
-        TIniFile ini(Folder() + "Quillon.ini");
+        TIniFile ini(UserDataFolderUtf8() + "Quillon.ini");
         ini.WriteInteger("Hotkey Status", "Optimize", 1);  // on at start: the combination is registered
         ini.WriteString("Hotkeys", "Optimize", "Umsch+Strg+Alt+K");  // the longest form of a combination
         ASSERT_TRUE(ini.UpdateFile());
@@ -236,10 +216,10 @@ TEST(ControlsE2e, EnteringTheHotkeyFieldSwitchesTheHotkeyOffAndALongCombinationS
         EXPECT_LE(MulDiv(field96.right, 96, static_cast<int>(q.dpi)), q.Page().Right());
         ASSERT_TRUE(q.Close());
     }
-    const TIniFile ini(Folder() + "Quillon.ini");
+    const TIniFile ini(UserDataFolderUtf8() + "Quillon.ini");
     EXPECT_EQ(ini.ReadInteger("Hotkey Status", "Optimize", -1), 0) << "entering the field switched the hotkey off";
     EXPECT_EQ(ini.ReadString("Hotkeys", "Optimize", ""), "Umsch+Strg+Alt+K") << "the combination stays";
-    RemoveStandardProfile();
+    RemoveProfileFiles("Standard");
 }
 
 }  // namespace

@@ -16,26 +16,7 @@
 namespace quillon::e2e {
 namespace {
 
-template <typename F>
-bool WaitFor(F cond, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!cond()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(100);
-    }
-    return true;
-}
 
-std::string Folder() {
-    wchar_t appData[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
-    return win32::ToUtf8(std::wstring(appData) + L"\\Velmora Quillon1\\");
-}
-
-void RemoveStandardProfile() {
-    for (const char* suffix : {".prof", "_pab.vlmo", "_ign.vlmo", "_sup.vlmo", "_sub.vlmo"})
-        DeleteFileW(win32::ToWide(Folder() + "Standard" + suffix).c_str());
-}
 
 // A top-level window of `pid` with class `cls` (visible ones only when asked).
 HWND WindowOfClass(DWORD pid, const wchar_t* cls, bool visibleOnly) {
@@ -86,12 +67,12 @@ struct Quillon : RunningQuillon {
 // "Schützen & Beschleunigen", the warning; the next priority pass raises a protected
 // application to above normal, so the child's priority shows whether it went on the list.
 TEST(DialogE2e, ListWarningClosedWithEscOrAltF4AddsNothingAndJaDoes) {
-    RemoveStandardProfile();
+    RemoveProfileFiles("Standard");
     {
-        TIniFile prof(Folder() + "Standard.prof");
+        TIniFile prof(UserDataFolderUtf8() + "Standard.prof");
         prof.WriteInteger("Settings", "Expert", 1);  // Profi: the menu offers the item
         ASSERT_TRUE(prof.UpdateFile());
-        TIniFile ini(Folder() + "Quillon.ini");
+        TIniFile ini(UserDataFolderUtf8() + "Quillon.ini");
         ini.WriteString("Profile", "LastProfile", "Standard");
         ini.WriteBool("Messages", "21", true);  // the warning is shown
         ASSERT_TRUE(ini.UpdateFile());
@@ -155,7 +136,7 @@ TEST(DialogE2e, ListWarningClosedWithEscOrAltF4AddsNothingAndJaDoes) {
     ASSERT_TRUE(q.ChooseProtectForCurrentRow());
     EXPECT_TRUE(WaitFor([&] { return priority() == NORMAL_PRIORITY_CLASS; }, 10000));
     EXPECT_TRUE(q.Close());
-    RemoveStandardProfile();
+    RemoveProfileFiles("Standard");
 }
 
 // A notice with a lone OK: Enter answers it (here the error "Standard" cannot be deleted).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ui/actions/ActionMenu.h"
+#include "win32/util/WinString.h"
 
 namespace quillon::e2e {
 
@@ -270,6 +271,13 @@ std::wstring UserDataFolder() {
     wchar_t appData[MAX_PATH] = {};
     SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
     return std::wstring(appData) + L"\\Velmora Quillon1";
+}
+
+std::string UserDataFolderUtf8() { return win32::ToUtf8(UserDataFolder() + L"\\"); }
+
+void RemoveProfileFiles(const std::string& name) {
+    for (const char* suffix : {".prof", "_pab.vlmo", "_ign.vlmo", "_sup.vlmo", "_sub.vlmo"})
+        DeleteFileW(win32::ToWide(UserDataFolderUtf8() + name + suffix).c_str());
 }
 
 void FreshUserData() {

@@ -113,6 +113,10 @@ std::wstring UserDataFolder();
 // file of a later start with all defaults: the next start begins like a fresh installation that
 // has been started once (collapsed window, no tour, profile "Standard", working mode Basis).
 void FreshUserData();
+// The user data folder as UTF-8 with a trailing backslash (for the settings and list codecs).
+std::string UserDataFolderUtf8();
+// Deletes the profile `name` and its four list files: it starts with the defaults.
+void RemoveProfileFiles(const std::string& name);
 
 // The process grid window, nullptr while it does not exist.
 HWND ProcessGrid(const RunningQuillon& q);

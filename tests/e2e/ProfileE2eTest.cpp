@@ -21,17 +21,6 @@ namespace {
 
 constexpr const char* kGame = "C:\\Games\\game.exe";
 
-std::string Folder() {
-    wchar_t appData[MAX_PATH] = {};
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData);
-    return win32::ToUtf8(std::wstring(appData) + L"\\Velmora Quillon1\\");
-}
-
-void RemoveProfile(const std::string& name) {
-    for (const char* suffix : {".prof", "_pab.vlmo", "_ign.vlmo", "_sup.vlmo", "_sub.vlmo"})
-        DeleteFileW(win32::ToWide(Folder() + name + suffix).c_str());
-}
-
 struct Quillon : RunningQuillon {
     // The edit part of the profile box.
     HWND ProfileEdit() const {
@@ -52,10 +41,10 @@ std::wstring TextOf(HWND hwnd) {
 }
 
 TEST(ProfileE2e, ProfileChosenInTheBoxIsLoadedAgainAfterARestart) {
-    RemoveProfile("Gaming");
-    RemoveProfile("Standard");
+    RemoveProfileFiles("Gaming");
+    RemoveProfileFiles("Standard");
     {
-        TIniFile prof(Folder() + "Gaming.prof");
+        TIniFile prof(UserDataFolderUtf8() + "Gaming.prof");
         prof.WriteInteger("Settings", "AutoOptimizeMemLimit", 55);
         prof.WriteInteger("Settings", "Expert", 1);
         ASSERT_TRUE(prof.UpdateFile());
@@ -63,7 +52,7 @@ TEST(ProfileE2e, ProfileChosenInTheBoxIsLoadedAgainAfterARestart) {
         InitListGrid(grid);
         grid.SetCell(0, 1, "1");
         grid.SetCell(1, 1, kGame);
-        ASSERT_TRUE(SaveListGrid(Folder() + "Gaming_pab.vlmo", grid));
+        ASSERT_TRUE(SaveListGrid(UserDataFolderUtf8() + "Gaming_pab.vlmo", grid));
     }
     {
         Quillon q;
@@ -80,22 +69,22 @@ TEST(ProfileE2e, ProfileChosenInTheBoxIsLoadedAgainAfterARestart) {
         ASSERT_TRUE(q.Close());
     }
     {
-        const TIniFile ini(Folder() + "Quillon.ini");
+        const TIniFile ini(UserDataFolderUtf8() + "Quillon.ini");
         EXPECT_EQ(ini.ReadString("Profile", "LastProfile", ""), "Gaming");
-        const TIniFile gaming(Folder() + "Gaming.prof");
+        const TIniFile gaming(UserDataFolderUtf8() + "Gaming.prof");
         EXPECT_EQ(gaming.ReadInteger("Settings", "AutoOptimizeMemLimit", -1), 55);
         EXPECT_EQ(gaming.ReadInteger("Settings", "Expert", -1), 1);
         EXPECT_EQ(gaming.ReadInteger("Settings", "OptimizationAfterSeconds", -1), 60);
         ui::TStringGrid grid("g", 2, 1);
         std::string error;
-        ASSERT_TRUE(LoadListGrid(Folder() + "Gaming_pab.vlmo", grid, error)) << error;
+        ASSERT_TRUE(LoadListGrid(UserDataFolderUtf8() + "Gaming_pab.vlmo", grid, error)) << error;
         EXPECT_EQ(grid.Cell(1, 1), kGame);
-        const TIniFile standard(Folder() + "Standard.prof");
+        const TIniFile standard(UserDataFolderUtf8() + "Standard.prof");
         EXPECT_EQ(standard.ReadInteger("Settings", "AutoOptimizeMemLimit", -1), 70) << "saved before the change";
     }
     {
         // Changed between the runs: the start must read the file, not keep the old values.
-        TIniFile prof(Folder() + "Gaming.prof");
+        TIniFile prof(UserDataFolderUtf8() + "Gaming.prof");
         prof.WriteInteger("Settings", "AutoOptimizeMemLimit", 60);
         ASSERT_TRUE(prof.UpdateFile());
     }
@@ -107,12 +96,12 @@ TEST(ProfileE2e, ProfileChosenInTheBoxIsLoadedAgainAfterARestart) {
         EXPECT_EQ(TextOf(edit), L"Gaming") << "the last profile is selected at start";
         ASSERT_TRUE(q.Close());
     }
-    const TIniFile ini(Folder() + "Quillon.ini");
+    const TIniFile ini(UserDataFolderUtf8() + "Quillon.ini");
     EXPECT_EQ(ini.ReadString("Profile", "LastProfile", ""), "Gaming");
-    const TIniFile gaming(Folder() + "Gaming.prof");
+    const TIniFile gaming(UserDataFolderUtf8() + "Gaming.prof");
     EXPECT_EQ(gaming.ReadInteger("Settings", "AutoOptimizeMemLimit", -1), 60) << "loaded at start, saved at close";
-    RemoveProfile("Gaming");
-    RemoveProfile("Standard");
+    RemoveProfileFiles("Gaming");
+    RemoveProfileFiles("Standard");
 }
 
 }  // namespace
