@@ -134,7 +134,6 @@ private:
     UINT dpi_ = 96;
     bool startHidden_ = false;
     bool showMaximizedFromTray_ = false;  // started hidden from a maximised placement
-    bool firstShow_ = true;
     bool inResize_ = false;
     bool progressTimerOn_ = false;
     // What the timer-driven controls showed at the last refresh (label, title image, optimise
