@@ -35,6 +35,13 @@ for f in corrupt_zero corrupt_huge corrupt_text empty; do
   check "$f message" "File contains no data or corrupt file $p" "$(tr -d '\r' <"$TMP/err")"
 done
 
+TOUR="$HERE/../data/tour"
+check "tour json" '{"Home":[{"header":"Optimieren","hint":"<b>Größer</b> \"Platz\"","control":"amtOptimize","pos":"pdBottomRight","command":"go"}],"Virus":[{"header":"","hint":"","control":"btnCloseVirus","pos":"pdTopCenter","command":""}],"SettingsOptions":[],"SettingsLists":[]}' \
+  "$(run tour "$(winpath "$TOUR/small.ini")")"
+check "tour missing file" '{"Home":[],"Virus":[],"SettingsOptions":[],"SettingsLists":[]}' "$(run tour "$(winpath "$TOUR/none.ini")")"
+run tour >/dev/null; check "tour without a file exits 2" "2" "$?"
+run tour a b >/dev/null; check "tour with two files exits 2" "2" "$?"
+
 out="$(run list-file "$(winpath "$DATA/odd_body.vlmo")")"
 check "odd body skips bad lines, later line wins" '{"cells":[["# ","Name"],["","second"],["2","C:\\x.exe"]],"cols":2,"rows":3,"widths":[64,300]}' "$out"
 

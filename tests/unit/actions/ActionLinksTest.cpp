@@ -138,5 +138,21 @@ TEST(Help, PagePerWindowPage) {
     for (const auto& [page, address] : cases) EXPECT_EQ(HelpAddress("https://h.de", page), address);
 }
 
+// Only plain page names of our help folder are taken for the copy beside the program.
+TEST(Help, LocalPageOfAnAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://h.de/quillon-hilfe/einstellungen.html#behandlung-anwendungen", "einstellungen.html#behandlung-anwendungen"},
+        {"https://h.de/quillon-hilfe/bedienoberflaeche.html", "bedienoberflaeche.html"},
+        {"https://h.de/quillon-hilfe/../secret.html", ""},
+        {"https://h.de/quillon-hilfe/sub/page.html", ""},
+        {"https://h.de/quillon-hilfe/page.exe", ""},
+        {"https://h.de/quillon-hilfe/.html", ""},
+        {"https://h.de/quillon-hilfe/a.html#x\\..", ""},
+        {"https://other.de/quillon-hilfe/einstellungen.html", ""},
+        {"https://h.de/andere/einstellungen.html", ""},
+    };
+    for (const auto& [url, page] : cases) EXPECT_EQ(LocalHelpPage(url, "https://h.de"), page) << url;
+}
+
 }  // namespace
 }  // namespace quillon::ui

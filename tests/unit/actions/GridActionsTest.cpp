@@ -283,5 +283,20 @@ TEST_F(GridActions, HelpOpensThePageOfTheShowingPage) {
     EXPECT_EQ(opened, std::vector<std::string>{"https://www.velmora.de/quillon-hilfe/einstellungen.html#behandlung-anwendungen"});
 }
 
+TEST_F(GridActions, HelpOpensTheInstalledCopyWhenThereIsOne) {
+    std::vector<std::string> local;
+    bool installed = true;
+    a.OpenLocalHelp = [&](const std::string& page) {
+        local.push_back(page);
+        return installed;
+    };
+    a.acHelpExecute(ui::TQuillonMode::qnmVirus);
+    EXPECT_EQ(local, std::vector<std::string>{"virus-check-google-suche.html"});
+    EXPECT_TRUE(opened.empty());
+    installed = false;  // the page is missing beside the program: online
+    a.acHelpExecute(ui::TQuillonMode::qnmHome);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://www.velmora.de/quillon-hilfe/bedienoberflaeche.html"});
+}
+
 }  // namespace
 }  // namespace quillon

@@ -97,4 +97,19 @@ std::string HelpAddress(std::string_view base, TQuillonMode mode) {
     return SafeBase(base, kDefaultHelpBase) + path;
 }
 
+std::string LocalHelpPage(std::string_view url, std::string_view base) {
+    const std::string prefix = SafeBase(base, kDefaultHelpBase) + "/quillon-hilfe/";
+    if (url.substr(0, prefix.size()) != prefix) return {};
+    const std::string_view page = url.substr(prefix.size());
+    const std::string_view file = page.substr(0, page.find('#'));
+    constexpr std::string_view kExt = ".html";
+    if (file.size() <= kExt.size() || file.substr(file.size() - kExt.size()) != kExt) return {};
+    for (const char c : file.substr(0, file.size() - kExt.size()))
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return {};
+    const std::string_view fragment = page.substr(file.size());
+    for (const char c : fragment)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '#')) return {};
+    return std::string(page);
+}
+
 }  // namespace quillon::ui

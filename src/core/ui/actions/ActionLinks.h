@@ -34,5 +34,9 @@ std::string WebSearchAddress(std::string_view base, std::string_view name);
 
 // The online help page for the page `mode` that is showing.
 std::string HelpAddress(std::string_view base, TQuillonMode mode);
+// The page of a help address under `base` ("einstellungen.html#behandlung-anwendungen") for the
+// copy of the help beside the program; empty when `url` is no help page (only plain file names
+// of the help folder, never a path).
+std::string LocalHelpPage(std::string_view url, std::string_view base);
 
 }  // namespace quillon::ui

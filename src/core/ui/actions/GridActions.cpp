@@ -168,7 +168,12 @@ void TGridActions::OpenWebSearch(const std::string& name) {
 }
 
 void TGridActions::acHelpExecute(TQuillonMode page) {
-    if (OpenUrl) OpenUrl(HelpAddress(HelpBase, page));
+    const std::string address = HelpAddress(HelpBase, page);
+    if (OpenLocalHelp) {
+        const std::string local = LocalHelpPage(address, HelpBase);
+        if (!local.empty() && OpenLocalHelp(local)) return;
+    }
+    if (OpenUrl) OpenUrl(address);
 }
 
 }  // namespace quillon::ui

@@ -32,6 +32,9 @@ public:
     TActionMenu menu;
     std::string WebSearchBase = kDefaultWebSearchBase;
     std::string HelpBase = kDefaultHelpBase;
+    // Opens a page of the help installed beside the program ("einstellungen.html#..."); false
+    // when there is none, and the online page opens instead. Empty: always online.
+    std::function<bool(const std::string& page)> OpenLocalHelp;
 
     // ---- platform hooks (each may stay empty) ----
     // Shows the menu for grid cell (row, col), modal, and returns the name of the chosen item
