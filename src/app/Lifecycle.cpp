@@ -21,7 +21,9 @@ void MainWindow::BindLifecycle() {
         fm_->PrepareInitialHotkeys();
         SetWidth(2 * ui::kFormMinWidth);
     };
+    st.SetHelpFile = [this] { SetHelpFile(); };
     st.PostAfterShow = [this] { PostMessageW(hwnd_, WM_AFTERSHOW, 0, 0); };
+    st.StartTour = [this] { StartTour(); };
     st.RegisterHotkey = [this] {
         if (fm_->cbHotkeyOptimize.Checked) fm_->ApplyHotkey(fm_->edtHKOptimize, fm_->cbHotkeyOptimize, true);
     };

@@ -65,6 +65,7 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     form_->load.pnlBadGuys = layout_.pnlBadGuys;
     form_->load.AutoOptimizeOn = [this] { return fm_->cbAutoOptimizeRegistered.Checked; };
     form_->load.MemoryLimit = [this] { return fm_->tbMemoryLimitRegistered.Position; };
+    CreateTour();  // the first page chooses its tour
     form_->SetQuillonMode(ui::TQuillonMode::qnmHome);
 
     CreateMonitors();  // creates the core gauges before their controls are built; they sample later
@@ -354,7 +355,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     // The pages' and features' own messages first.
     LRESULT result = 0;
-    if (OnTrayMessage(msg, wp, lp, result) || OnLifecycleMessage(msg, wp, lp, result) || OnUpdateMessage(msg) ||
+    if ((tour_ && OnTourMessage(msg, wp)) || OnTrayMessage(msg, wp, lp, result) || OnLifecycleMessage(msg, wp, lp, result) || OnUpdateMessage(msg) ||
         OnHomeMessage(msg, wp, lp, result) || OnOptionsMessage(msg, wp) || OnVirusMessage(msg, wp))
         return result;
     switch (msg) {

@@ -23,6 +23,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/UserDataPath.h"
 #include "ui/actions/GridActions.h"
+#include "ui/tour/Tour.h"
 #include "ui/window/MainFormUi.h"
 #include "ui/window/MainLayout.h"
 #include "virus/UiQueue.h"
@@ -46,6 +47,7 @@
 #include "win32/ui/ButtonBlinker.h"
 #include "win32/ui/DrawnIcons.h"
 #include "win32/ui/ProcessGrid.h"
+#include "win32/ui/TourBubble.h"
 #include "win32/ui/TrayIconHost.h"
 #include "win32/ui/WidgetHost.h"
 #include "win32/ui/YesNoDlgWindow.h"
@@ -93,6 +95,12 @@ public:
 
     // The virus check of process `pid` (the action menu's item and the "viruscheck" links).
     void VirusCheck(std::uint32_t pid);
+
+    // The tour's view of the window (TourHost.cpp; also for its tests): shows a page in the
+    // expanded window, and where the control named `name` is on the screen (nothing when it is
+    // not shown).
+    void ShowPage(ui::TQuillonMode page);
+    std::optional<RECT> TourTargetRect(const std::string& name) const;
 
 private:
     // ---- the common part (MainWindow.cpp): creation, composition, layout, painting ----
@@ -235,6 +243,18 @@ private:
     std::unique_ptr<hook::TMouseHook> AppDetectionHook;  // after the platform it loads through
     std::unique_ptr<finder::IFinderPlatform> finderPlatform_;
     std::unique_ptr<finder::TAppDetection> finder_;
+
+    // ---- guided tour and offline help (TourHost.cpp); after form_, whose page changes it follows ----
+    void CreateTour();   // reads Tutor.ini beside the program; before the first page is set
+    void SetHelpFile();  // the help pages beside the program, when they are there
+    void StartTour();    // as if "Tutorial starten" had been clicked
+    void ShowTourStep(const ui::TAssistentEntry& step);
+    bool OpenLocalHelp(const std::string& page) const;
+    bool OnTourMessage(UINT msg, WPARAM wp);  // Esc closes the bubble; it follows the window
+    std::unique_ptr<ui::TTour> tour_;
+    std::unique_ptr<win32::TourBubble> bubble_;
+    std::wstring helpFolder_;                  // empty: the help opens online
+    std::string tourControl_;                  // the control the bubble points at
 
     // ---- settings tab "Optimierung" (SettingsOptionsPage.cpp) ----
     void BuildOptionsTab();

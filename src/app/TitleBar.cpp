@@ -38,6 +38,8 @@ void MainWindow::BuildTitleBar() {
                                  [this] { actions_->acHelpExecute(form_->QuillonMode()); });
     host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnApplicationDetect), {}, form_->btnApplicationDetect,
                                  Glyph::Finder, kTitleButtonColors, [this] { btnApplicationDetectClick(); });
+    host_.Make<GlowButtonWidget>(L(&ui::TMainLayout::btnStartAssistent), {}, form_->btnStartAssistent, Glyph::Tutor,
+                                 kTitleButtonColors, [this] { StartTour(); });
     // The profile buttons (the profiles exist once the settings are loaded).
     auto profileClick = [this](void (TProfiles::*handler)()) {
         return [this, handler] {

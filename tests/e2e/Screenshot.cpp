@@ -52,12 +52,9 @@ std::wstring ArtefactsDir() {
     return dir;
 }
 
-bool SaveWindowShot(HWND window, const std::wstring& name) {
-    SetForegroundWindow(window);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(300);
-    RECT rc{};
-    GetWindowRect(window, &rc);
+namespace {
+
+bool SavePng(RECT rc, const std::wstring& name) {
     // Only what is on the screen can be copied.
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     IntersectRect(&rc, &rc, &screen);
@@ -68,6 +65,22 @@ bool SaveWindowShot(HWND window, const std::wstring& name) {
     Gdiplus::Bitmap bitmap(c.bmp.get(), nullptr);
     const std::wstring path = ArtefactsDir() + L"\\" + name + L".png";
     return bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+}
+
+}  // namespace
+
+bool SaveWindowShot(HWND window, const std::wstring& name) {
+    SetForegroundWindow(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(300);
+    RECT rc{};
+    GetWindowRect(window, &rc);
+    return SavePng(rc, name);
+}
+
+bool SaveScreenShot(const std::wstring& name) {
+    Sleep(300);
+    return SavePng(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, name);
 }
 
 unsigned AverageColor(HWND window, RECT client) {

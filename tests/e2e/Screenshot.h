@@ -15,6 +15,9 @@ std::wstring ArtefactsDir();
 // ArtefactsDir()\name.png. Returns false when nothing could be written.
 bool SaveWindowShot(HWND window, const std::wstring& name);
 
+// The whole screen as ArtefactsDir()\name.png (popups beside the window are on it).
+bool SaveScreenShot(const std::wstring& name);
+
 // Average colour of a client rectangle of `window` on the screen (0xRRGGBB).
 unsigned AverageColor(HWND window, RECT client);
 

@@ -170,6 +170,7 @@ public:
     void Sync() override;
     void Place(const ui::TBounds& bounds, UINT dpi, bool visible) { ChildControl::Place(bounds, dpi, visible && model_.Visible); }
     THtmlLabel& label() { return label_; }
+    const std::string& name() const { return model_.Name; }
 
     std::function<void(const std::string& anchor)> onAnchorClick;
     std::function<std::string(const std::string& anchor)> onAnchorHint;

@@ -30,6 +30,8 @@ public:
     ui::TBounds Bounds() const { return bounds ? bounds() : ui::TBounds{}; }
 
     virtual void Paint(Painter& p, const WidgetState& st) = 0;
+    // The name of the control the widget draws (its model's name); empty for plain areas.
+    virtual std::string Name() const { return {}; }
     virtual bool ModelVisible() const { return true; }
     virtual bool Interactive() const { return false; }
     virtual std::string Hint() const { return {}; }

@@ -114,6 +114,13 @@ Widget* WidgetHost::WidgetAt(POINT client) const {
     return nullptr;
 }
 
+Widget* WidgetHost::FindByName(std::string_view name) const {
+    if (name.empty()) return nullptr;
+    for (const auto& w : widgets_)
+        if (w->Name() == name) return w.get();
+    return nullptr;
+}
+
 void WidgetHost::Invalidate() const {
     if (window_) InvalidateRect(window_, nullptr, FALSE);
 }

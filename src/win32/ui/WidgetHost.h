@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win32/ui/PaintBuffer.h"
@@ -90,6 +91,8 @@ public:
     bool FocusCuesShown() const { return cues_; }
 
     Widget* WidgetAt(POINT client) const;
+    // The first control whose Name() is `name`; null when there is none.
+    Widget* FindByName(std::string_view name) const;
     void Invalidate() const;
     FontCache& fonts() { return fonts_; }
 

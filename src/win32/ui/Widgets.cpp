@@ -147,6 +147,12 @@ void GlowButtonWidget::Paint(Painter& p, const WidgetState& st) {
             p.Line(cx, cy - 11, cx, cy + 11, ink, 1.2);
             p.Line(cx - 11, cy, cx + 11, cy, ink, 1.2);
             break;
+        case Glyph::Tutor:  // a speech bubble with an "i"
+            p.Arc({cx - 8, cy - 8, 16, 13}, 0, 360, ink, 1.4);
+            p.Line(cx - 4, cy + 4, cx - 6, cy + 9, ink, 1.4);
+            p.Line(cx - 6, cy + 9, cx, cy + 5, ink, 1.4);
+            p.Text({cx - 8, cy - 9, 16, 14}, "i", FontSpec{11, true}, ink, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            break;
         case Glyph::Play:
             p.Line(cx - 4, cy - 6, cx + 6, cy, ink, 1.6);
             p.Line(cx + 6, cy, cx - 4, cy + 6, ink, 1.6);

@@ -45,6 +45,7 @@ public:
     std::function<void()> onClick;
     ColorFn background;  // empty: transparent
     void Paint(Painter& p, const WidgetState& st) override;
+    std::string Name() const override { return model_.Name; }
     bool ModelVisible() const override { return model_.Visible; }
     bool Interactive() const override { return static_cast<bool>(onClick); }
     std::string Hint() const override { return model_.Hint; }
@@ -99,7 +100,7 @@ private:
     ColorFn color_;
 };
 
-enum class Glyph { Text, Minimize, Maximize, Close, Expand, Help, Finder, Gear, Play, Save, Delete, Reset };
+enum class Glyph { Text, Minimize, Maximize, Close, Expand, Help, Finder, Tutor, Gear, Play, Save, Delete, Reset };
 
 struct ButtonColors {
     ui::TColor face, hot, down, text, border;
@@ -114,6 +115,7 @@ public:
         : model_(model), glyph_(glyph), colors_(colors), onClick_(std::move(onClick)) {}
     ui::TColor closeHot = 0xE81123;  // the close glyph glows red
     void Paint(Painter& p, const WidgetState& st) override;
+    std::string Name() const override { return model_.Name; }
     bool ModelVisible() const override { return model_.Visible; }
     bool Interactive() const override { return model_.Enabled; }
     std::string Hint() const override { return model_.Hint; }
@@ -135,6 +137,7 @@ public:
                      ButtonColors colors = kDialogButtonColors)
         : model_(model), focused_(std::move(focused)), onClick_(std::move(onClick)), colors_(colors) {}
     void Paint(Painter& p, const WidgetState& st) override;
+    std::string Name() const override { return model_.Name; }
     bool ModelVisible() const override { return model_.Visible; }
     bool Interactive() const override { return model_.Enabled; }
     void Click(int, int) override {
@@ -154,6 +157,7 @@ public:
     MetroTileWidget(const ui::TMetroButton& model, ColorFn textColor, std::function<void()> onClick)
         : model_(model), text_(std::move(textColor)), onClick_(std::move(onClick)) {}
     void Paint(Painter& p, const WidgetState& st) override;
+    std::string Name() const override { return model_.Name; }
     bool ModelVisible() const override { return model_.Visible; }
     bool Interactive() const override { return model_.Enabled; }
     std::string Hint() const override { return model_.Hint; }
@@ -171,6 +175,7 @@ class PieWidget final : public Widget {
 public:
     PieWidget(const ui::TPieChart& model, std::function<void()> onClick) : model_(model), onClick_(std::move(onClick)) {}
     void Paint(Painter& p, const WidgetState& st) override;
+    std::string Name() const override { return model_.Name; }
     bool ModelVisible() const override { return model_.Visible; }
     bool Interactive() const override { return true; }
     void Click(int, int) override {
@@ -189,6 +194,10 @@ public:
     GaugeWidget(std::function<const ui::TGauge*()> model, char decimalSeparator, std::function<void()> onClick)
         : model_(std::move(model)), decimal_(decimalSeparator), onClick_(std::move(onClick)) {}
     void Paint(Painter& p, const WidgetState& st) override;
+    std::string Name() const override {
+        const ui::TGauge* g = model_();
+        return g ? g->Name : std::string();
+    }
     bool ModelVisible() const override {
         const ui::TGauge* g = model_();
         return g && g->Visible;
@@ -212,6 +221,7 @@ public:
         : model_(model), label_(std::move(labelText)), tick_(std::move(tickColor)), hint_(std::move(hint)),
           onChange_(std::move(onChange)) {}
     void Paint(Painter& p, const WidgetState& st) override;
+    std::string Name() const override { return model_.Name; }
     bool ModelVisible() const override { return model_.Visible; }
     bool Interactive() const override { return model_.Enabled; }
     std::string Hint() const override { return hint_; }
@@ -237,6 +247,7 @@ public:
     RealTrackBarWidget(ui::TRealTrackBar& model, std::function<void(double)> onChanged, char decimalSeparator)
         : model_(model), onChanged_(std::move(onChanged)), decimal_(decimalSeparator) {}
     void Paint(Painter& p, const WidgetState& st) override;
+    std::string Name() const override { return model_.Name; }
     bool ModelVisible() const override { return model_.Visible; }
     bool Interactive() const override { return model_.Enabled; }
     std::string Hint() const override { return model_.Hint; }
@@ -269,6 +280,7 @@ public:
     bool bold = false;
     bool drawCaption = true;  // false: an HTML label shows the caption beside the box
     void Paint(Painter& p, const WidgetState& st) override;
+    std::string Name() const override { return model_.Name; }
     bool ModelVisible() const override { return model_.Visible; }
     bool Interactive() const override { return model_.Enabled; }
     void Click(int, int) override;
@@ -287,6 +299,7 @@ class TabsWidget final : public Widget {
 public:
     explicit TabsWidget(ui::TPageControl& model) : model_(model) {}
     void Paint(Painter& p, const WidgetState& st) override;
+    std::string Name() const override { return model_.Name(); }
     bool Interactive() const override { return true; }
     void Click(int x, int y) override;
     // The arrows switch to the previous/next tab, Home/End to the first/last one.
@@ -309,6 +322,7 @@ public:
     int stretchCol = -1;  // takes the width the others leave
     int selectedRow = -1;
     void Paint(Painter& p, const WidgetState& st) override;
+    std::string Name() const override { return model_.Name(); }
     bool ModelVisible() const override { return model_.Visible; }
     // A disabled grid takes no input at all: no selection, no double click, no key.
     bool Interactive() const override { return model_.Enabled; }

@@ -15,24 +15,38 @@ constexpr std::array<const char*, kPopupDirectionCount> kDirectionNames = {
 
 constexpr std::array<const char*, 4> kListNames = {"Home", "Virus", "SettingsOptions", "SettingsLists"};
 
-// Every control of the main window a step may point at, by page.
-constexpr std::string_view kControlNames[] = {
+// Every control of the main window a step may point at, with the page it is on.
+constexpr TTourControl kControls[] = {
     // title bar and home page
-    "btnStartAssistent", "btnSettings", "btnHelp", "btnApplicationDetect", "cbProfiles", "w7btnChangeToProfile",
-    "w7btnSaveProfile", "w7btnDeleteProfile", "w7btnResetProfile", "btnExpandCollaps", "btnMinimize", "btnMaximize",
-    "btnExitApplication", "lblNextAutoOptimizationTime", "Chart1", "gaugeMemoryStatus", "lblModeOfOperation",
-    "tbRookieExpoeriencedExpert", "lblFreeMemTitle", "lblUsedMemTitle", "lblAllMemTitle", "amtOptimize",
-    "hlblOptimizationResult", "lblCPUTitle", "lblMostMem", "lblMostCPUNeeded", "edtSearch", "gridProcesses",
-    "hlblProtectAndIgnore",
+    {"btnStartAssistent", TTourList::Home}, {"btnSettings", TTourList::Home}, {"btnHelp", TTourList::Home},
+    {"btnApplicationDetect", TTourList::Home}, {"cbProfiles", TTourList::Home}, {"w7btnChangeToProfile", TTourList::Home},
+    {"w7btnSaveProfile", TTourList::Home}, {"w7btnDeleteProfile", TTourList::Home}, {"w7btnResetProfile", TTourList::Home},
+    {"btnExpandCollaps", TTourList::Home}, {"btnMinimize", TTourList::Home}, {"btnMaximize", TTourList::Home},
+    {"btnExitApplication", TTourList::Home}, {"lblNextAutoOptimizationTime", TTourList::Home},
+    {"Chart1", TTourList::Home}, {"gaugeMemoryStatus", TTourList::Home}, {"lblModeOfOperation", TTourList::Home},
+    {"tbRookieExpoeriencedExpert", TTourList::Home}, {"lblFreeMemTitle", TTourList::Home},
+    {"lblUsedMemTitle", TTourList::Home}, {"lblAllMemTitle", TTourList::Home}, {"amtOptimize", TTourList::Home},
+    {"hlblOptimizationResult", TTourList::Home}, {"lblCPUTitle", TTourList::Home}, {"lblMostMem", TTourList::Home},
+    {"lblMostCPUNeeded", TTourList::Home}, {"edtSearch", TTourList::Home}, {"gridProcesses", TTourList::Home},
+    {"hlblProtectAndIgnore", TTourList::Home},
     // virus page
-    "btnCloseVirus", "hlblFileToScan", "lblFileSize", "hlblVirusNotice", "cbPrivacyPolicyAccepted",
-    "btnSendForAnalyse", "btnCancelVirus", "hlblPermalink", "gaugeVirus", "mmoVirusResult",
+    {"btnCloseVirus", TTourList::Virus}, {"hlblFileToScan", TTourList::Virus}, {"lblFileSize", TTourList::Virus},
+    {"hlblVirusNotice", TTourList::Virus}, {"cbPrivacyPolicyAccepted", TTourList::Virus},
+    {"btnSendForAnalyse", TTourList::Virus}, {"btnCancelVirus", TTourList::Virus}, {"hlblPermalink", TTourList::Virus},
+    {"gaugeVirus", TTourList::Virus}, {"mmoVirusResult", TTourList::Virus},
     // settings, tab "Optimierung"
-    "pcSettings", "cbAutoOptimizeRegistered", "tbMemoryLimitRegistered", "lblMaxCPULimit", "tbCPULimitRegistered",
-    "sedtOptimizeTimer", "cbHotkeyOptimize", "edtHKOptimize", "cbOptionShowBalloon", "cbVLRD_AutoCheckUpdate",
-    "btnRunAsWindowsTask", "btnVLRD_Update", "btnResetMessageIDArray", "btnResetToDefault", "lblVLRD_Version",
+    {"pcSettings", TTourList::SettingsOptions}, {"cbAutoOptimizeRegistered", TTourList::SettingsOptions},
+    {"tbMemoryLimitRegistered", TTourList::SettingsOptions}, {"lblMaxCPULimit", TTourList::SettingsOptions},
+    {"tbCPULimitRegistered", TTourList::SettingsOptions}, {"sedtOptimizeTimer", TTourList::SettingsOptions},
+    {"cbHotkeyOptimize", TTourList::SettingsOptions}, {"edtHKOptimize", TTourList::SettingsOptions},
+    {"cbOptionShowBalloon", TTourList::SettingsOptions}, {"cbVLRD_AutoCheckUpdate", TTourList::SettingsOptions},
+    {"btnRunAsWindowsTask", TTourList::SettingsOptions}, {"btnVLRD_Update", TTourList::SettingsOptions},
+    {"btnResetMessageIDArray", TTourList::SettingsOptions}, {"btnResetToDefault", TTourList::SettingsOptions},
+    {"lblVLRD_Version", TTourList::SettingsOptions},
     // settings, tab "Behandlung von Anwendungen"
-    "cbOnlyBoostAndProtect", "gridProtectAndBoost", "gridIgnore", "gridSuperBoost", "gridSuppress",
+    {"cbOnlyBoostAndProtect", TTourList::SettingsLists}, {"gridProtectAndBoost", TTourList::SettingsLists},
+    {"gridIgnore", TTourList::SettingsLists}, {"gridSuperBoost", TTourList::SettingsLists},
+    {"gridSuppress", TTourList::SettingsLists},
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -79,10 +93,10 @@ TAssistentList& TTourLists::List(TTourList which) {
 
 const TAssistentList& TTourLists::List(TTourList which) const { return const_cast<TTourLists*>(this)->List(which); }
 
-std::span<const std::string_view> TourControlNames() { return kControlNames; }
+std::span<const TTourControl> TourControls() { return kControls; }
 
 bool IsTourControl(std::string_view name) {
-    return std::find(std::begin(kControlNames), std::end(kControlNames), name) != std::end(kControlNames);
+    return std::any_of(std::begin(kControls), std::end(kControls), [&](const TTourControl& c) { return c.name == name; });
 }
 
 TTourLists LoadTour(const TIniDocument& ini, const std::function<bool(std::string_view)>& controlExists) {

@@ -61,9 +61,13 @@ struct TTourLists {
 // The page names of the "Assistent" key, in TTourList order.
 const char* TourListName(TTourList which);
 
-// The names of the main window's controls a step may point at (the program's own table; the
-// host resolves every one of them).
-std::span<const std::string_view> TourControlNames();
+// The main window's controls a step may point at, with the page each one is on (the program's
+// own table; the host resolves every one of them on its page).
+struct TTourControl {
+    std::string_view name;
+    TTourList page;
+};
+std::span<const TTourControl> TourControls();
 bool IsTourControl(std::string_view name);
 
 // Reads the steps of a parsed Tutor.ini. `controlExists` decides whether a step's control is

@@ -76,6 +76,7 @@ public:
     TGlowButton btnCloseVirus{"btnCloseVirus", "", "Virus-Analyse schließen"};
     TGlowButton btnHelp{"btnHelp", "Hilfe", "Hilfe"};
     TGlowButton btnApplicationDetect{"btnApplicationDetect", "", "Anwendungsfinder", true};
+    TGlowButton btnStartAssistent{"btnStartAssistent", "", "Tutorial starten"};
     TLabel lblModeOfOperation{"lblModeOfOperation"};
     TLabel hlblProtectAndIgnore{"hlblProtectAndIgnore"};
 

@@ -21,12 +21,13 @@ TMainLayout ComputeMainLayout(int w, int h) {
     l.btnSettings = {6, ty, 138, th};
     l.btnHelp = {148, ty, 28, th};
     l.btnApplicationDetect = {178, ty, 28, th};
-    l.cbProfiles = {212, ty, 150, th};
-    l.w7btnChangeToProfile = {366, ty, 26, th};
-    l.w7btnSaveProfile = {394, ty, 26, th};
-    l.w7btnDeleteProfile = {422, ty, 26, th};
-    l.w7btnResetProfile = {450, ty, 26, th};
-    l.progress = {482, ty, std::max(0, w - 482 - 130), th};
+    l.btnStartAssistent = {208, ty, 28, th};
+    l.cbProfiles = {242, ty, 138, th};
+    l.w7btnChangeToProfile = {384, ty, 26, th};
+    l.w7btnSaveProfile = {412, ty, 26, th};
+    l.w7btnDeleteProfile = {440, ty, 26, th};
+    l.w7btnResetProfile = {468, ty, 26, th};
+    l.progress = {500, ty, std::max(0, w - 500 - 130), th};
     l.lblNextAutoOptimizationTime = {w - 124, ch, 116, kTitleHeight - ch};
 
     // home panel

@@ -17,7 +17,7 @@ inline constexpr int kCaptionTextWidth = 170;  // "Velmora Quillon Pro", 15 pixe
 struct TMainLayout {
     // title bar
     TBounds pnlTitle, Image1, caption, btnExitApplication, btnMaximize, btnMinimize, btnExpandCollaps;
-    TBounds btnSettings, btnHelp, btnApplicationDetect, progress, cbProfiles, w7btnChangeToProfile, w7btnSaveProfile,
+    TBounds btnSettings, btnHelp, btnApplicationDetect, btnStartAssistent, progress, cbProfiles, w7btnChangeToProfile, w7btnSaveProfile,
         w7btnDeleteProfile, w7btnResetProfile, lblNextAutoOptimizationTime;
     // The active profile ("Aktiv: ..."), in the caption row right of the caption; in the
     // collapsed window the update notice takes this place (it has no status bar).

@@ -129,6 +129,14 @@ void THtmlLabel::SetImages(HIMAGELIST images, int designDpi) {
     Relayout();
 }
 
+void THtmlLabel::SetNamedPicture(const std::string& name, std::unique_ptr<Gdiplus::Bitmap> bitmap) {
+    std::string key;
+    for (char c : name) key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    auto* picture = new TGdiPlusPicture(std::move(bitmap));
+    if (!fileImages_.Modify(key, picture)) fileImages_.Add(key, picture);  // the cache owns it
+    Relayout();
+}
+
 void THtmlLabel::SetScrollable(bool value) {
     if (scrollable_ == value) return;
     scrollable_ = value;

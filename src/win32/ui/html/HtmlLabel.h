@@ -44,6 +44,9 @@ public:
     // The window's image list for "idx:N" pictures (not owned; must outlive the label), made
     // for `designDpi` (its pictures are scaled to the window's DPI).
     void SetImages(HIMAGELIST images, int designDpi = 96);
+    // A picture the mark-up names by `name` (<img src="name">, letter case ignored) instead of
+    // a file; it replaces an earlier picture of that name. Drawn at its own size.
+    void SetNamedPicture(const std::string& name, std::unique_ptr<Gdiplus::Bitmap> bitmap);
     void SetShowHints(bool value) noexcept { showHints_ = value; }
     // Keyboard use of the links: while the text has a link the label is a tab stop; the arrows
     // move between its links, Enter or Space clicks the focused one (dotted frame round it).
