@@ -1,5 +1,7 @@
 #include "update/UpdateControlFile.h"
 
+#include "util/HttpAddress.h"
+
 #include <set>
 
 namespace quillon::update {
@@ -65,30 +67,7 @@ TControlFileResult Refused(std::string why) {
 
 }  // namespace
 
-bool IsAllowedUpdateUrl(std::string_view url) {
-    for (const char c : url)
-        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F || c == '\\') return false;
-    std::string_view rest;
-    bool loopbackOnly = false;
-    const std::string lower = Lower(url.substr(0, 8));
-    if (lower.rfind("https://", 0) == 0) {
-        rest = url.substr(8);
-    } else if (lower.rfind("http://", 0) == 0) {
-        rest = url.substr(7);
-        loopbackOnly = true;
-    } else {
-        return false;
-    }
-    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (authority.empty() || authority.find('@') != std::string_view::npos) return false;
-    std::string_view host = authority.substr(0, authority.find(':'));
-    if (host.empty()) return false;
-    if (const std::size_t colon = authority.find(':'); colon != std::string_view::npos) {
-        const std::string_view port = authority.substr(colon + 1);
-        if (!AllDigits(port) || port.size() > 5 || Number(port) < 1 || Number(port) > 65535) return false;
-    }
-    return !loopbackOnly || host == "127.0.0.1";
-}
+bool IsAllowedUpdateUrl(std::string_view url) { return IsHttpsOrLoopbackAddress(url); }
 
 TControlFileResult ParseUpdateControlFile(std::string_view text, std::string_view signature) {
     if (text.size() > kMaxControlFileBytes) return Refused("control file too large");

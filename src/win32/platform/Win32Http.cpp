@@ -4,6 +4,9 @@
 #include <winhttp.h>
 
 #include <algorithm>
+#include <optional>
+
+#include "util/HttpAddress.h"
 
 #include "win32/util/UniqueHandle.h"
 #include "win32/util/WinString.h"
@@ -38,21 +41,15 @@ THttpResponse HttpSend(const THttpRequest& req) {
         res.Error = ERROR_INVALID_PARAMETER;
         return res;
     }
-    const std::wstring url = ToWide(req.Url);
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof(parts);
-    parts.dwHostNameLength = static_cast<DWORD>(-1);
-    parts.dwUrlPathLength = static_cast<DWORD>(-1);
-    parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!::WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts)) return Failed(res);
-    if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
-        res.Error = ERROR_WINHTTP_UNRECOGNIZED_SCHEME;
+    // The address is taken apart by the same reader that the address checks use: the request
+    // goes to exactly the host and port that were checked.
+    const std::optional<THttpAddress> address = ParseHttpAddress(req.Url);
+    if (!address) {
+        res.Error = ERROR_WINHTTP_INVALID_URL;
         return res;
     }
-    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
-    path.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-    if (path.empty()) path = L"/";
+    const std::wstring host = ToWide(address->Host);
+    const std::wstring path = ToWide(address->PathAndQuery);
 
     const unique_hinternet session(::WinHttpOpen(ToWide(req.UserAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                                  WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
@@ -60,9 +57,9 @@ THttpResponse HttpSend(const THttpRequest& req) {
     const int timeout = static_cast<int>(req.TimeoutMs);
     const int connectTimeout = static_cast<int>(req.ConnectTimeoutMs ? req.ConnectTimeoutMs : req.TimeoutMs);
     ::WinHttpSetTimeouts(session.get(), connectTimeout, connectTimeout, timeout, timeout);
-    const unique_hinternet connect(::WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
+    const unique_hinternet connect(::WinHttpConnect(session.get(), host.c_str(), address->Port, 0));
     if (!connect) return Failed(res);
-    const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+    const DWORD flags = address->Https ? WINHTTP_FLAG_SECURE : 0;
     const unique_hinternet request(::WinHttpOpenRequest(connect.get(), ToWide(req.Method).c_str(), path.c_str(), nullptr,
                                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
     if (!request) return Failed(res);
