@@ -17,10 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!quillon::DecodeListFile(again, second, "fuzz", error)) __builtin_trap();
         for (int r = 0; r < grid.RowCount(); ++r)
             for (int c = 0; c < grid.ColCount(); ++c) {
-                const std::string& text = grid.Cell(c, r);
-                // Texts with a bare line feed or tab cannot be written losslessly by the format.
-                if (text.find_first_of("\n\t\x08") != std::string::npos) continue;
-                if (text.find('\r') == std::string::npos && second.Cell(c, r) != text) __builtin_trap();
+                // Saving writes back exactly what loading read.
+                if (second.Cell(c, r) != grid.Cell(c, r)) __builtin_trap();
             }
     }
     return 0;

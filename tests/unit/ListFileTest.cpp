@@ -61,6 +61,21 @@ TEST(ListFile, LineBreaksInTextsSurviveTheSubstitution) {
     EXPECT_EQ(loaded.Cell(1, 1), grid.Cell(1, 1));
 }
 
+// A cell written with the code for a line feed (and no carriage return) loads as a text with a
+// bare line feed; saving it must not write that line feed raw, or the next load splits the cell
+// and takes its second half for a line of its own.
+TEST(ListFile, WhatALoadReadsIsSavedSoThatTheNextLoadReadsTheSame) {
+    const std::string file = Utf16File(std::string("2,3\r\n0,1,1\r\n1,1,a\x08") + "2,2,injected\r\n1,2,C:\\x.exe\r\n");
+    ui::TStringGrid first = ListGrid();
+    std::string error;
+    ASSERT_TRUE(DecodeListFile(file, first, "x", error)) << error;
+    ASSERT_EQ(first.Cell(1, 1), "a\n2,2,injected");
+    ui::TStringGrid second = ListGrid();
+    ASSERT_TRUE(DecodeListFile(EncodeListFile(first), second, "x", error)) << error;
+    for (int r = 0; r < first.RowCount(); ++r)
+        for (int c = 0; c < first.ColCount(); ++c) EXPECT_EQ(second.Cell(c, r), first.Cell(c, r)) << c << "," << r;
+}
+
 TEST(ListFile, SavesNothingForAGridWithoutDataRows) {
     const auto dir = std::filesystem::temp_directory_path() / "quillon_listfile_test";
     std::filesystem::create_directories(dir);

@@ -12,8 +12,11 @@ namespace {
 
 constexpr std::string_view kCorruptText = "File contains no data or corrupt file ";
 
+// Every text a load gives back is written so that the next load reads it the same: a text with
+// a line break (a loaded one always has a line feed: code 8 is what marks an escaped text) is
+// escaped, any other is written as it is.
 std::string EscapeCellText(const std::string& text) {
-    if (text.find('\r') == std::string::npos) return text;
+    if (text.find_first_of("\r\n") == std::string::npos) return text;
     std::string out = text;
     for (char& c : out) {
         if (c == '\r') c = '\t';
