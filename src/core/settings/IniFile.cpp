@@ -82,7 +82,11 @@ void TIniDocument::Parse(std::string_view bytes) {
         if (pos < text.size() && text[pos] == '\r') ++pos;
         if (pos < text.size() && text[pos] == '\n') ++pos;
 
-        const std::string_view line = TrimWhite(raw);
+        std::string_view line = TrimWhite(raw);
+        // A byte-order mark inside the text (files joined by an editor) counts as white space
+        // at a line's start: kept, it would be written first and taken for the file's mark by
+        // the next read, which then reads the line differently.
+        while (line.substr(0, 3) == "\xEF\xBB\xBF") line = TrimWhite(line.substr(3));
         if (line.empty()) continue;
         if (line.front() == '[') {
             const std::size_t close = line.find(']');

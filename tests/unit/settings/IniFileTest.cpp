@@ -78,6 +78,22 @@ TEST(IniDocument, GarbageIsKeptAndLosesNothingWhenWrittenBack) {
     EXPECT_EQ(doc.Encode(), "junk line\r\n\r\n[S]\r\n; a comment\r\n}{ \xC3\xA4\r\nk=w\r\n");
 }
 
+// A line of its own that is only a byte-order mark, ahead of a section: written first, the next
+// read took it for the file's mark and read the section that the first read had not seen.
+TEST(IniDocument, AByteOrderMarkInsideTheTextReadsTheSameAfterWriting) {
+    for (const char* text : {"\n\xEF\xBB\xBF[Settings]\nRookie=1\n", "\r\n\xEF\xBB\xBF\r\n\xEF\xBB\xBFRookie=2\r\n[Settings]\r\n",
+                             "\xEF\xBB\xBF\xEF\xBB\xBF[Settings]\nRookie=3\n"}) {
+        TIniDocument doc;
+        doc.Parse(text);
+        const std::string once = doc.Encode();
+        TIniDocument again;
+        again.Parse(once);
+        EXPECT_EQ(again.Encode(), once);
+        EXPECT_EQ(again.Value("Settings", "Rookie"), doc.Value("Settings", "Rookie"));
+        EXPECT_NE(once.substr(0, 3), "\xEF\xBB\xBF");
+    }
+}
+
 TEST(IniDocument, ValueCannotStartALineOfItsOwn) {
     TIniDocument doc;
     doc.SetValue("Profile", "LastProfile", "x\r\n[General]\r\nVadazoVovKey1=1");
