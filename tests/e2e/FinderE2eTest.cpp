@@ -94,6 +94,13 @@ HWND PointAtUntilDetected(const RunningQuillon& q, HWND over) {
     return nullptr;
 }
 
+// The target's push button; the frame shows before the button is created, so this waits for it.
+HWND InnerButton(HWND frame) {
+    HWND inner = nullptr;
+    WaitFor([&] { return (inner = FindWindowExW(frame, nullptr, L"Button", nullptr)) != nullptr; }, 5000);
+    return inner;
+}
+
 // Waits for the how-to note the finder button brings up and closes it; true when it went.
 bool CloseHowToNote(const RunningQuillon& q) {
     HWND note = nullptr;
@@ -235,7 +242,7 @@ TEST_F(FinderE2e, PointerOverAnotherProgramSelectsItAndRightClickOpensTheMenuTha
     ASSERT_TRUE(target_.process);
     HWND frame = WaitForWindow(target_.pid, L"Finder-Zielfenster", 15000);
     ASSERT_NE(frame, nullptr);
-    HWND inner = FindWindowExW(frame, nullptr, L"Button", nullptr);
+    HWND inner = InnerButton(frame);
     ASSERT_NE(inner, nullptr);
     // The grid refreshes every 2.5 s: wait until it knows the new process.
     Sleep(3500);
@@ -388,7 +395,7 @@ TEST_F(FinderE2e, QuillonsOwnWindowsAreNeverDetectedAnotherProgramsWindowIs) {
     ClickWorkingMode(q, 1);
     HWND frame = StartTarget(q, 90000);
     ASSERT_NE(frame, nullptr);
-    HWND inner = FindWindowExW(frame, nullptr, L"Button", nullptr);
+    HWND inner = InnerButton(frame);
     ASSERT_NE(inner, nullptr);
     Sleep(3500);  // the grid refreshes every 2.5 s: it knows the new process then
     HWND search = ProcessSearchBox(q), grid = ProcessGrid(q);
