@@ -437,6 +437,13 @@ bool AnswerDialogYes(const RunningQuillon& q, DWORD timeoutMs) {
     return WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
 }
 
+HWND ProcessSearchBox(const RunningQuillon& q) { return q.window ? SearchBox(q) : nullptr; }
+
+std::vector<unsigned> ClientPixels(HWND window, RECT client) {
+    int width = 0;
+    return ScreenPixels(ClientToScreenRect(window, client), width);
+}
+
 bool SelectedRowHasStatusIcon(const RunningQuillon& q) {
     HWND grid = ProcessGrid(q);
     if (!grid) return false;

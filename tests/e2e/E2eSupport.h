@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "ui/window/MainLayout.h"
 #include "win32/util/UniqueHandle.h"
@@ -140,6 +141,10 @@ bool OpenActionMenu(const RunningQuillon& q, MenuBy by = MenuBy::ContextKey);
 bool ChooseActionMenuItem(const RunningQuillon& q, const std::string& name);
 // Waits for the program's message dialog and clicks its button "Ja"; true when the dialog went.
 bool AnswerDialogYes(const RunningQuillon& q, DWORD timeoutMs = 15000);
+// The process grid's search box (an edit field of the main window), nullptr when there is none.
+HWND ProcessSearchBox(const RunningQuillon& q);
+// The pixels of a client rectangle of `window` as they are on the screen, row by row, as 0xRRGGBB.
+std::vector<unsigned> ClientPixels(HWND window, RECT client);
 // Whether the status cell (column 1) of the selected grid row shows an icon.
 bool SelectedRowHasStatusIcon(const RunningQuillon& q);
 // Whether the label with the last optimisation's result shows a gain (its figure in teal)
