@@ -128,6 +128,14 @@ void MainWindow::LoadSettingsAtStart() {
 bool MainWindow::ReadFirstStartMarker() {
     const bool first = settings_->IsFirstStart();
     settings_->Flush();  // the marker, Last Used and Crash reach the disk at once
+    if (settings_->SettingsFileKept()) {
+        // Shown as it is: the text holds a path (no font markers in it).
+        const std::string& file = settings_->SettingsFileName();
+        fm_->messages.MsgError(TMessageText{"Die Einstellungsdatei \"" + file +
+                                            "\" konnte nicht gelesen werden. Quillon verwendet die Standardeinstellungen und "
+                                            "lässt die Datei unverändert, weil keine Sicherungskopie \"" + file +
+                                            ".bak\" angelegt werden konnte."});
+    }
     return first;
 }
 

@@ -210,12 +210,21 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 bool TIniFile::UpdateFile() {
     if (!modified_) return true;
     if (keepUnreadable_) {
+        // The unreadable file is replaced only once its copy exists: a copy name taken by a
+        // folder (or a file that cannot be moved) keeps the file as it is, and nothing is written.
         std::error_code ec;
-        std::filesystem::path backup = PathFromUtf8(path_);
+        const std::filesystem::path file = PathFromUtf8(path_);
+        std::filesystem::path backup = file;
         backup += ".bak";
-        std::filesystem::remove(backup, ec);
-        std::filesystem::rename(PathFromUtf8(path_), backup, ec);
-        keepUnreadable_ = false;  // kept, or gone by other hands: either way not ours to keep
+        if (std::filesystem::is_regular_file(backup, ec) || std::filesystem::is_symlink(backup, ec))
+            std::filesystem::remove(backup, ec);
+        ec.clear();
+        std::filesystem::rename(file, backup, ec);
+        if (ec && std::filesystem::exists(file, ec)) {
+            unreadableKept_ = true;
+            return false;
+        }
+        keepUnreadable_ = false;  // kept as the copy, or gone by other hands
     }
     if (!WriteWholeFile(path_, doc_.Encode())) return false;
     modified_ = false;

@@ -64,7 +64,7 @@ class TIniFile {
 public:
     // Reads `path` (UTF-8). A missing file gives an empty document; a file that cannot be read
     // or is too large gives an empty document too, and is kept as path + ".bak" at the first
-    // UpdateFile.
+    // UpdateFile (which writes nothing while that copy cannot be made).
     explicit TIniFile(std::string path);
 
     const std::string& FileName() const { return path_; }
@@ -87,6 +87,9 @@ public:
     // writing failed (the document stays changed).
     bool UpdateFile();
     bool Modified() const { return modified_; }
+    // The file could not be read, and it could not be kept as path + ".bak" either: it is left
+    // as it is and nothing is written over it.
+    bool UnreadableKept() const { return unreadableKept_; }
     const TIniDocument& Document() const { return doc_; }
 
 private:
@@ -94,6 +97,7 @@ private:
     TIniDocument doc_;
     bool modified_ = false;
     bool keepUnreadable_ = false;  // an unreadable file exists: keep it as .bak before writing
+    bool unreadableKept_ = false;  // ... and that copy could not be made
 };
 
 // Decodes file bytes to UTF-8 by their byte-order mark, or as Windows-1252 when they are no

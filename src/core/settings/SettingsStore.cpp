@@ -92,6 +92,13 @@ bool TSettingsStore::IsFirstStart() {
 
 bool TSettingsStore::Flush() { return FAppIniFile && FAppIniFile->UpdateFile(); }
 
+bool TSettingsStore::SettingsFileKept() const { return FAppIniFile && FAppIniFile->UnreadableKept(); }
+
+const std::string& TSettingsStore::SettingsFileName() const {
+    static const std::string none;
+    return FAppIniFile ? FAppIniFile->FileName() : none;
+}
+
 void TSettingsStore::WriteSplitterPosition(const std::string& splitterName, int position) {
     if (!FAppIniFile) return;
     FAppIniFile->WriteInteger(kListSplitterSection, splitterName, position);

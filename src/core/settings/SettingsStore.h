@@ -97,6 +97,10 @@ public:
     bool IsFirstStart();
     // Hands what start-up wrote to the disk at once.
     bool Flush();
+    // The settings file could not be read and not be kept as a copy either: it stays as it is
+    // and the program runs with the defaults without saving them.
+    bool SettingsFileKept() const;
+    const std::string& SettingsFileName() const;
 
     // The splitter between the first two lists was dragged: its own persistence writes the
     // position under ListSplitter (value name = the splitter's name) to disk at once.

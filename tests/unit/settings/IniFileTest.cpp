@@ -167,6 +167,20 @@ TEST_F(IniFileOnDisk, FileTooLargeReadsEmptyAndIsKeptAsBackup) {
     EXPECT_EQ(TIniFile(path_).ReadInteger("Settings", "GUIMode", 9), 1);
 }
 
+// The copy's name is taken by a folder: the unreadable file must not be written over.
+TEST_F(IniFileOnDisk, UnreadableFileStaysWhenItsCopyCannotBeMade) {
+    const std::string huge(kIniFileMaxBytes + 1, 'x');
+    Put(huge);
+    std::filesystem::create_directories(path_ + ".bak");
+    TIniFile ini(path_);
+    ini.WriteInteger("Settings", "GUIMode", 1);
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_TRUE(ini.UnreadableKept());
+    EXPECT_EQ(Get(path_), huge);
+    EXPECT_TRUE(std::filesystem::is_directory(path_ + ".bak"));
+    std::filesystem::remove_all(path_ + ".bak");
+}
+
 TEST_F(IniFileOnDisk, FolderThatDoesNotExistFailsToWriteAndStaysChanged) {
     TIniFile ini((dir_ / "missing" / "Quillon.ini").string());
     ini.WriteBool("Access", "Crash", true);
