@@ -2,11 +2,13 @@
 
 #include <clocale>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
 
 #include "DiagCommand.h"
+#include "util/FileIO.h"
 #include "engine/FormatSize.h"
 #include "engine/ListFile.h"
 #include "engine/TreatmentLists.h"
@@ -81,6 +83,13 @@ int ListFileRoundtripCommand(const std::vector<std::string>& args) {
         return 1;
     }
     if (grid.RowCount() < 2) return 0;  // like a profile: nothing is written for an empty list
+    // Only a regular file (or a new path) is replaced, never a device, a pipe or a folder.
+    std::error_code ec;
+    const auto st = std::filesystem::status(PathFromUtf8(args[1]), ec);
+    if (std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+        std::cerr << "not a regular file: " << args[1] << "\n";
+        return 1;
+    }
     if (!SaveListGrid(args[1], grid)) {
         std::cerr << "cannot write " << args[1] << "\n";
         return 1;

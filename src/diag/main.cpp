@@ -33,8 +33,12 @@ int Usage() {
 
 int Run(const std::vector<std::string>& argv) {
     if (argv.size() < 2) return Usage();
-    for (const auto& c : Registry())
-        if (c.name == argv[1]) return c.run(std::vector<std::string>(argv.begin() + 2, argv.end()));
+    for (const auto& c : Registry()) {
+        if (c.name != argv[1]) continue;
+        const int rc = c.run(std::vector<std::string>(argv.begin() + 2, argv.end()));
+        if (rc == 2) std::fprintf(stderr, "usage: quillon-diag %s %s\n", c.name.c_str(), c.usage.c_str());
+        return rc;
+    }
     return Usage();
 }
 

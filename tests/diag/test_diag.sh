@@ -48,6 +48,16 @@ check "odd body skips bad lines, later line wins" '{"cells":[["# ","Name"],["","
 run list-file-roundtrip "$(winpath "$DATA/protect_pab.vlmo")" "$(winpath "$TMP/out.vlmo")" >/dev/null
 check "roundtrip exit" "0" "$?"
 if cmp -s "$DATA/protect_pab.vlmo" "$TMP/out.vlmo"; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL roundtrip not byte for byte"; fi
+# A special file as the output is left alone (a pipe here; Linux only).
+if [[ "$DIAG" != wine* ]]; then
+  mkfifo "$TMP/pipe"
+  run list-file-roundtrip "$DATA/protect_pab.vlmo" "$TMP/pipe" >/dev/null; rc=$?
+  check "roundtrip onto a pipe exit" "1" "$rc"
+  if [ -p "$TMP/pipe" ]; then pass=$((pass + 1)); else fail=$((fail + 1)); echo "FAIL the pipe was replaced"; fi
+fi
+run list-file >/dev/null; rc=$?
+check "list-file without a path exits 2" "2" "$rc"
+check "list-file without a path says how" "usage: quillon-diag list-file PATH" "$(tr -d '\r' <"$TMP/err")"
 
 echo "$pass passed, $fail failed"
 [ "$fail" -eq 0 ]
