@@ -14,6 +14,7 @@ constexpr int kResizeBorder = 6;  // pixels at 96 DPI
 // Window timers of the host itself (the models' timers get ids from 100 on, TimerBinding).
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT_PTR kTrayAnimationTimer = 2;
+constexpr UINT_PTR kRunLaterTimer = 3;  // a start-up step's delayed work (Lifecycle.cpp)
 // 40: the virus page's marquee (VirusPage.cpp).
 
 // Child control ids.

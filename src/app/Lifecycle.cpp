@@ -36,7 +36,10 @@ void MainWindow::BindLifecycle() {
     st.AutoUpdateOn = [this] { return m_.cbVLRD_AutoCheckUpdate.Checked; };
     st.EnableUpdateTimer = [this] { updateCheck_->tmrNewVersion.SetEnabled(true); };
     st.DisableUpdateTimer = [this] { updateCheck_->tmrNewVersion.SetEnabled(false); };
-    st.Sleep = [](unsigned ms) { ::Sleep(ms); };
+    st.RunLater = [this](unsigned ms, std::function<void()> then) {
+        runLater_ = std::move(then);
+        SetTimer(hwnd_, kRunLaterTimer, ms, nullptr);
+    };
     st.RestoreFromTray = [this] {
         form_->tray.RestoreFromTray();
         Refresh();
@@ -167,6 +170,14 @@ bool MainWindow::MaximizedNow() const {
 bool MainWindow::OnLifecycleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (msg) {
         case WM_AFTERSHOW: life_.WMAfterShow(); return true;
+        case WM_TIMER: {
+            if (wp != kRunLaterTimer) return false;
+            KillTimer(hwnd_, kRunLaterTimer);
+            const std::function<void()> then = std::move(runLater_);
+            runLater_ = nullptr;
+            if (then) then();
+            return true;
+        }
         case WM_QUERYENDSESSION:
             life_.WMQueryEndSession();
             result = DefWindowProcW(hwnd_, msg, wp, lp);  // answered as by default: the session may end

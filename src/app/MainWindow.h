@@ -174,6 +174,7 @@ private:
     win32::Win32UserData userData_;
     TUserDataPaths paths_;
     std::unique_ptr<TSettingsStore> settings_;  // after fm_ and form_: it refers to their models
+    std::function<void()> runLater_;             // what kRunLaterTimer runs once
     bool maximizeAtStart_ = false;               // the placement file says maximised
     bool savePlacement_ = false;                 // the placement file is written when the window goes
     RECT normalBounds_{};                        // screen pixels, the last bounds neither maximised nor minimised

@@ -84,9 +84,14 @@ void TAppLifecycle::ReceiverNewMessage(const std::string&, const std::string&, c
 }
 
 void TAppLifecycle::ActivateFromOtherInstance() {
-    Run(steps.Sleep, kActivationDelayMs);
-    Run(steps.RestoreFromTray);
-    Run(steps.LiftAboveOthers);
+    // The second start has a moment to end before the window comes to the front; the UI thread
+    // does not wait for it.
+    auto activate = [this] {
+        Run(steps.RestoreFromTray);
+        Run(steps.LiftAboveOthers);
+    };
+    if (steps.RunLater) steps.RunLater(kActivationDelayMs, activate);
+    else activate();
 }
 
 void TAppLifecycle::FormClose() {

@@ -58,7 +58,9 @@ struct TLifecycleSteps {
     std::function<void()> EnableUpdateTimer;
 
     // ---- a second start handed over ----
-    std::function<void(unsigned ms)> Sleep;
+    // Runs `then` on the UI thread after `ms` without holding it up (a one-shot timer); empty:
+    // at once.
+    std::function<void(unsigned ms, std::function<void()> then)> RunLater;
     std::function<void()> RestoreFromTray;      // back from the tray and to the foreground
     std::function<void()> LiftAboveOthers;      // top-most and at once not top-most again
 

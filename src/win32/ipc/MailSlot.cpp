@@ -149,7 +149,9 @@ private:
             // An empty message at the head can show as a count of 0 with a next size of 0 (Wine):
             // it is read (and dropped) all the same, or it would hold up every message behind it.
             if (count == 0 && next == MAILSLOT_NO_MESSAGE) break;
-            if (lastFailed && next == lastNext && count == lastCount) break;  // the read took nothing: next round
+            // The read took nothing: next round. An empty message reads as a failure and is gone
+            // all the same, and the one behind it looks alike: read on (the round is bounded).
+            if (lastFailed && next == lastNext && count == lastCount && next != 0) break;
             if (!PostMessageW(window_, kReadMessage, generation_, 0)) break;
             if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) return false;
             lastFailed = !consumed_.load();

@@ -72,7 +72,10 @@ struct Process {
         st.HideToTray = rec("hideToTray");
         st.AutoUpdateOn = [this] { return autoUpdate; };
         st.EnableUpdateTimer = rec("updateTimer");
-        st.Sleep = [this](unsigned ms) { log.push_back("sleep" + std::to_string(ms)); };
+        st.RunLater = [this](unsigned ms, std::function<void()> then) {
+            log.push_back("later" + std::to_string(ms));
+            then();
+        };
         st.RestoreFromTray = rec("restoreFromTray");
         st.LiftAboveOthers = rec("lift");
         st.SetApplicationCloses = rec("closes");
@@ -211,7 +214,7 @@ TEST(AppLifecycle, OnlyActivationTextsBringTheWindowToTheFront) {
         FakeSession session;
         Process p(session);
         p.life.ReceiverNewMessage("PC", "user", c.text);
-        EXPECT_EQ(p.log, c.activates ? (Log{"sleep200", "restoreFromTray", "lift"}) : Log{}) << c.text;
+        EXPECT_EQ(p.log, c.activates ? (Log{"later200", "restoreFromTray", "lift"}) : Log{}) << c.text;
     }
 }
 

@@ -108,6 +108,21 @@ TEST(MailSlot, DefaultIntervalDeliversWithinAboutASecond) {
     EXPECT_EQ(r.got[0].text, "TF##\r\n");
 }
 
+// Empty messages ahead of a second start's activation hold up nothing.
+TEST(MailSlot, EmptyMessagesDoNotDelayTheNextOne) {
+    Receiver r(Box('f'), 1000);
+    r.slot.SetActive(true);
+    ASSERT_TRUE(r.slot.Active());
+    Pump(300);  // the first check has passed
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(WriteRaw(Box('f'), ""));
+    TMailSlot sender;
+    (void)sender.SetMailBox(Box('f'));
+    const ULONGLONG sent = GetTickCount64();
+    sender.SendMessage(".", "TF##");
+    ASSERT_TRUE(PumpUntil([&] { return !r.got.empty(); }, 10000));
+    EXPECT_LE(GetTickCount64() - sent, 1500u);
+}
+
 TEST(MailSlot, AnsiGarbageAndOversizeMessages) {
     Receiver r(Box('c'));
     r.slot.SetActive(true);
