@@ -1,9 +1,10 @@
 #pragma once
-// The update service over WinHTTP: reads the update control file and downloads the installer on
-// short-lived worker threads and hands the results to the UI thread through a window message.
-// A downloaded installer is run only after its size, its SHA-256 (named by the control file,
-// which comes over https) and its Authenticode signature have been checked; they are checked
-// again right before it starts.
+// The update service over WinHTTP: reads the update control file and downloads the update's
+// files on short-lived worker threads and hands the results to the UI thread through a window
+// message. Every file is checked for its size and its SHA-256 (named by the control file, which
+// comes over https), the installer also for its Authenticode signature. A verified file stays
+// open without write or delete sharing from its verification until it runs or is discarded, so
+// nothing can replace it in between; RunInstaller starts exactly that file.
 //
 // Delivery: a worker queues its result and posts `message` to `notify`; the window procedure
 // calls DeliverResults() on the UI thread. Results still queued when this object goes are
@@ -25,7 +26,7 @@ namespace quillon::win32 {
 class Win32UpdateService final : public update::IUpdateService {
 public:
     // `controlFileUrl`: the update control file's address (empty: no update server configured,
-    // every check reports no connection). `tempDirectory`: where installers are downloaded;
+    // every check reports NotConfigured without a request). `tempDirectory`: where installers are downloaded;
     // empty: the user's temporary folder.
     Win32UpdateService(HWND notify, UINT message, std::string controlFileUrl, update::TVersion current,
                        std::string tempDirectory = {});
@@ -35,13 +36,19 @@ public:
 
     bool Connected() override;
     void Check(std::function<void(const update::TUpdateCheckResult&)> done) override;
-    void Download(const update::TUpdateInfo& info, std::function<void(const update::TDownloadResult&)> done) override;
+    void Download(const std::vector<update::TUpdateFile>& files,
+                  std::function<void(const update::TDownloadProgress&)> progress,
+                  std::function<void(const update::TDownloadResult&)> done) override;
+    void CancelDownload() override;
     bool RunInstaller(const std::string& path) override;
 
     // UI thread: runs the results that arrived.
     void DeliverResults();
 
     unsigned TimeoutMs = 15000;
+    // The installer's signature check (tests put in their own for unsigned test files).
+    std::function<bool(const std::wstring& path)> VerifySignature;
+    unsigned ProgressIntervalMs = 100;
 
 private:
     struct Shared {
