@@ -14,7 +14,7 @@
 
 #include <deque>
 #include <functional>
-#include <map>
+#include <vector>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,9 +46,24 @@ public:
     void DeliverResults();
 
     unsigned TimeoutMs = 15000;
-    // The installer's signature check (tests put in their own for unsigned test files).
-    std::function<bool(const std::wstring& path)> VerifySignature;
-    unsigned ProgressIntervalMs = 100;
+    // The installer's signature check of the held file (`file`: its open handle); empty: the
+    // system's Authenticode check (HasTrustedSignature). Tests put in their own for unsigned
+    // test files.
+    std::function<bool(const std::wstring& path, HANDLE file)> VerifySignature;
+    unsigned ProgressIntervalMs = 100;  // progress reaches the UI thread at most this often
+
+    // A verified file of a download, open for reading without write or delete sharing; the
+    // file is deleted when it is let go, unless Keep was set (the installer runs).
+    struct HeldFile {
+        std::wstring Path;
+        HANDLE File = INVALID_HANDLE_VALUE;
+        bool Keep = false;
+        HeldFile() = default;
+        HeldFile(const HeldFile&) = delete;
+        HeldFile& operator=(const HeldFile&) = delete;
+        ~HeldFile();
+    };
+    struct Job;
 
 private:
     struct Shared {
@@ -63,13 +78,19 @@ private:
     std::string url_;
     update::TVersion current_;
     std::string tempDirectory_;
-    std::map<std::string, std::string> verified_;  // installer path -> its SHA-256 (UI thread)
+    std::shared_ptr<Job> job_;                        // the running download (UI thread)
+    std::vector<std::unique_ptr<HeldFile>> held_;     // files of the last verified download
+    std::string heldInstaller_;                       // its installer (UI thread)
+    std::string heldInstallerSha_;
 };
 
 // Lower-case hex SHA-256 of a file; empty when it cannot be read.
 std::string FileSha256(const std::wstring& path);
-// True when the file carries a valid Authenticode signature that the system trusts.
-bool HasTrustedSignature(const std::wstring& path);
+// True when the file carries a valid Authenticode signature that the system trusts. `file`: an
+// open handle of it to check instead of opening the path again.
+bool HasTrustedSignature(const std::wstring& path, HANDLE file = nullptr);
+// Lower-case hex SHA-256 of an open file from its start; empty when it cannot be read.
+std::string HandleSha256(HANDLE file);
 // The update control file's address from "Quillon.install.ini" beside the program
 // ([Update] ControlFileUrl); empty when not given.
 std::string InstalledUpdateUrl();
