@@ -210,30 +210,37 @@ bool Win32UpdateService::Connected() {
     return !connected || connected(&flags, 0) != FALSE;
 }
 
+TUpdateCheckResult CheckControlFile(const std::string& url, const TVersion& current, unsigned timeoutMs) {
+    TUpdateCheckResult r;
+    if (url.empty()) {
+        r.Outcome = TUpdateOutcome::NotConfigured;
+        r.Detail = "no update address configured";
+        return r;
+    }
+    if (!IsAllowedUpdateUrl(url)) {
+        r.Outcome = TUpdateOutcome::CannotConnect;
+        r.Detail = "refused update address";
+        return r;
+    }
+    THttpRequest req;
+    req.Url = url;
+    req.UserAgent = kUpdateAgent;
+    req.TimeoutMs = timeoutMs;
+    req.MaxResponseBytes = kMaxControlFileBytes;
+    const THttpResponse res = HttpSend(req);
+    if (res.TooLarge) {
+        r.Outcome = TUpdateOutcome::Broken;
+        r.Detail = "control file too large";
+        return r;
+    }
+    r = EvaluateUpdateAnswer(res.Answered, res.Status, res.Body, current, kUpdateSignature);
+    if (!res.Answered) r.Detail += ", error " + std::to_string(res.Error);
+    return r;
+}
+
 void Win32UpdateService::Check(std::function<void(const TUpdateCheckResult&)> done) {
     std::thread([shared = shared_, url = url_, current = current_, timeout = TimeoutMs, done = std::move(done)] {
-        TUpdateCheckResult r;
-        if (url.empty()) {
-            r.Outcome = TUpdateOutcome::NotConfigured;
-            r.Detail = "no update address configured";
-        } else if (!IsAllowedUpdateUrl(url)) {
-            r.Outcome = TUpdateOutcome::CannotConnect;
-            r.Detail = "refused update address";
-        } else {
-            THttpRequest req;
-            req.Url = url;
-            req.UserAgent = kUpdateAgent;
-            req.TimeoutMs = timeout;
-            req.MaxResponseBytes = kMaxControlFileBytes;
-            const THttpResponse res = HttpSend(req);
-            if (res.TooLarge) {
-                r.Outcome = TUpdateOutcome::Broken;
-                r.Detail = "control file too large";
-            } else {
-                r = EvaluateUpdateAnswer(res.Answered, res.Status, res.Body, current, kUpdateSignature);
-                if (!res.Answered) r.Detail += ", error " + std::to_string(res.Error);
-            }
-        }
+        const TUpdateCheckResult r = CheckControlFile(url, current, timeout);
         shared->Post([done, r] { done(r); });
     }).detach();
 }

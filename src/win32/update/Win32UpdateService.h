@@ -84,6 +84,9 @@ private:
     std::string heldInstallerSha_;
 };
 
+// Reads the control file at `url` and evaluates it for `current`, blocking (worker threads and
+// quillon-diag): empty address NotConfigured, a refused one CannotConnect without a request.
+update::TUpdateCheckResult CheckControlFile(const std::string& url, const update::TVersion& current, unsigned timeoutMs);
 // Lower-case hex SHA-256 of a file; empty when it cannot be read.
 std::string FileSha256(const std::wstring& path);
 // True when the file carries a valid Authenticode signature that the system trusts. `file`: an
