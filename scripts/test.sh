@@ -59,6 +59,7 @@ run_script() {
 run_gtest unit-native $B/native/quillon_unit_tests
 run_script diag-native tests/diag/test_diag.sh $B/native/quillon-diag
 run_script html-diag-native tests/diag/test_html_diag.sh $B/native/quillon-diag
+run_script update-diag-native tests/diag/test_update_diag.sh $B/native/quillon-diag
 
 wine_env_start_xvfb || { echo "cannot start Xvfb"; exit 1; }
 wine_env_prefix
@@ -68,6 +69,7 @@ run_gtest e2e-wine wine $B/mingw/quillon_e2e_tests.exe
 run_script diag-wine tests/diag/test_diag.sh "wine $B/mingw/quillon-diag.exe"
 run_script html-diag-wine tests/diag/test_html_diag.sh "wine $B/mingw/quillon-diag.exe"
 run_script snapshot-wine tests/diag/test_snapshot.sh "wine $B/mingw/quillon-diag.exe"
+run_script update-diag-wine tests/diag/test_update_diag.sh "wine $B/mingw/quillon-diag.exe"
 
 echo
 echo "Summary: $passed passed, $failed failed"

@@ -7,12 +7,6 @@ namespace quillon::update {
 
 namespace {
 
-// The dialog shows mark-up: line breaks of the texts become <br>.
-std::string Html(std::string text) {
-    for (std::size_t p = 0; (p = text.find("\r\n", p)) != std::string::npos;) text.replace(p, 2, "<br>");
-    return text;
-}
-
 // Clears a flag on every way out of a scope.
 class FlagGuard {
 public:
@@ -33,7 +27,13 @@ TUpdateCheck::TUpdateCheck(IUpdateService& service, TMessageDialogs& messages, c
     tmrNewVersion.OnTimer = [this] { tmrNewVersionTimer(); };
 }
 
-TUpdateCheck::~TUpdateCheck() = default;
+TUpdateCheck::~TUpdateCheck() {
+    // A wizard still running ends quietly: the host is going away with this object.
+    if (wizard_) {
+        wizard_->Finished = nullptr;
+        wizard_->Changed = nullptr;
+    }
+}
 
 template <typename F>
 auto TUpdateCheck::Guarded(F f) {
@@ -91,11 +91,14 @@ void TUpdateCheck::RunUpdateCheck() {
         try {
             if (r.Outcome == TUpdateOutcome::NewVersion && hooks_.AskNewVersion && hooks_.AskNewVersion() &&
                 !wizardRunning_) {
+                // The wizard goes on from this check: no second question, no second check.
+                TUpdateWizard& w = NewWizard([this] { FApplicationIsBusy = false; });
                 wizardStarted = true;
-                WizardExecute([this] { FApplicationIsBusy = false; });
+                w.ContinueFromCheck(r);
+                if (hooks_.ShowWizard) hooks_.ShowWizard(w);
             }
         } catch (const std::exception&) {
-            wizardStarted = false;
+            wizardStarted = wizardRunning_;
         }
         // No new version, an unreadable file or "No": nothing is shown and nothing changes.
         if (!wizardStarted) FApplicationIsBusy = false;
@@ -104,66 +107,23 @@ void TUpdateCheck::RunUpdateCheck() {
 
 void TUpdateCheck::StartUpdateWizard() {
     if (wizardRunning_) return;
-    WizardExecute([] {});
+    TUpdateWizard& w = NewWizard([] {});
+    w.ShowWelcome();
+    if (hooks_.ShowWizard) hooks_.ShowWizard(w);
 }
 
-// ---- the wizard ----
-
-int TUpdateCheck::WizardMessage(const std::string& text, ui::tIconName icon, ui::tButtons buttons) {
-    return messages_.ShowMessageDlg(wizard::kCaption, Html(text), icon, buttons);
-}
-
-void TUpdateCheck::WizardExecute(std::function<void()> finished) {
+TUpdateWizard& TUpdateCheck::NewWizard(std::function<void()> finished) {
+    // The last wizard ended long ago (its window let go of it at WizardClosed).
+    wizard_ = std::make_unique<TUpdateWizard>(service_, current_);
     wizardRunning_ = true;
-    auto end = [this, finished = std::move(finished)] {
+    wizard_->Log = [this](const std::string& line) { Log(line); };
+    wizard_->Finished = [this, finished = std::move(finished)](TWizardEnd how) {
         wizardRunning_ = false;
         finished();
+        if (hooks_.WizardClosed) hooks_.WizardClosed();
+        if (how == TWizardEnd::Restart && hooks_.CloseForUpdate) hooks_.CloseForUpdate();
     };
-    service_.Check(Guarded([this, end](const TUpdateCheckResult& r) {
-        Log("wizard check: " + r.Detail);
-        WizardOffer(r, end);
-    }));
-}
-
-void TUpdateCheck::WizardOffer(const TUpdateCheckResult& r, std::function<void()> finished) {
-    switch (r.Outcome) {
-        case TUpdateOutcome::CannotConnect:
-            WizardMessage(wizard::kCannotConnect, ui::inError, ui::kButtonsOK);
-            return finished();
-        case TUpdateOutcome::Broken:
-            WizardMessage(wizard::kNoUpdateOnServer, ui::inInfo, ui::kButtonsOK);
-            return finished();
-        case TUpdateOutcome::NoNewVersion:
-            WizardMessage(wizard::kNoNewVersionAvail, ui::inInfo, ui::kButtonsOK);
-            return finished();
-        case TUpdateOutcome::NewVersion:
-            break;
-    }
-    const std::string offer = std::string("<b>") + wizard::kNewVersionFound + "</b><br><br>" + wizard::kCurrentVersion +
-                              ": " + VersionText(current_) + "<br>" + wizard::kNewVersion + ": " +
-                              VersionText(r.Info.Version) + (r.Info.Date.empty() ? "" : " (" + r.Info.Date + ")");
-    if (WizardMessage(offer, ui::inQuestion, ui::kButtonsYesNo) != ui::mrYes) return finished();
-    service_.Download(r.Info, Guarded([this, finished](const TDownloadResult& d) {
-        Log("download: " + d.Detail);
-        WizardDownloaded(d, finished);
-    }));
-}
-
-void TUpdateCheck::WizardDownloaded(const TDownloadResult& d, std::function<void()> finished) {
-    if (!d.Ok) {
-        WizardMessage(wizard::kFailedDownload, ui::inError, ui::kButtonsOK);
-        return finished();
-    }
-    const std::string confirm = std::string(wizard::kUpdateComplete) + "\r\n\r\n" + wizard::kRestartInfo;
-    if (WizardMessage(confirm, ui::inQuestion, ui::kButtonsYesNo) != ui::mrYes) return finished();
-    if (!service_.RunInstaller(d.FilePath)) {
-        Log("installer did not start");
-        WizardMessage(wizard::kFailedDownload, ui::inError, ui::kButtonsOK);
-        return finished();
-    }
-    Log("installer started");
-    finished();
-    if (hooks_.CloseForUpdate) hooks_.CloseForUpdate();
+    return *wizard_;
 }
 
 }  // namespace quillon::update

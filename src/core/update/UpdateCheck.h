@@ -1,7 +1,9 @@
 #pragma once
 // The update check of the main window: the silent check shortly after start (when the user
 // asked for it), the notice in the info bar with its link, the question before the update and
-// the update wizard behind the settings page's button. The network work runs elsewhere
+// the update wizard (TUpdateWizard, shown by the host) behind the link and the settings page's
+// button. RunUpdateCheck checks once, asks once, and starts the wizard at its Found page from
+// that check; StartUpdateWizard starts it at the welcome page. The network work runs elsewhere
 // (IUpdateService); every handler here runs on the UI thread and never waits for it.
 
 #include <functional>
@@ -12,6 +14,7 @@
 #include "ui/Timer.h"
 #include "ui/dialog/MessageDialogs.h"
 #include "update/UpdateService.h"
+#include "update/UpdateWizard.h"
 
 namespace quillon::update {
 
@@ -32,7 +35,13 @@ struct TUpdateHooks {
     std::function<bool()> AskNewVersion;
     // lblNewVersion or pnlInfo changed visibility.
     std::function<void()> NoticeChanged;
-    // The installer runs: the program ends so that it can be replaced.
+    // A wizard starts: the host creates its window over the model (listening to its Changed)
+    // and shows it. The model lives on until WizardClosed.
+    std::function<void(TUpdateWizard&)> ShowWizard;
+    // The wizard ended: the host lets go of the model and closes its window. The model stays
+    // alive until the next wizard starts or this object goes.
+    std::function<void()> WizardClosed;
+    // The installer runs: the program ends so that it can be replaced (after WizardClosed).
     std::function<void()> CloseForUpdate;
     // One line for the update log.
     std::function<void(const std::string&)> Log;
@@ -65,12 +74,12 @@ public:
     void StartUpdateWizard();
     bool WizardRunning() const { return wizardRunning_; }
 
+    // The running (or last) wizard; null before the first.
+    TUpdateWizard* Wizard() const { return wizard_.get(); }
+
 private:
-    // The wizard's steps: check, offer, download, confirm the restart, install.
-    void WizardExecute(std::function<void()> finished);
-    void WizardOffer(const TUpdateCheckResult& r, std::function<void()> finished);
-    void WizardDownloaded(const TDownloadResult& d, std::function<void()> finished);
-    int WizardMessage(const std::string& text, ui::tIconName icon, ui::tButtons buttons);
+    // Creates the wizard, hands it to the host; `finished` runs when it ends.
+    TUpdateWizard& NewWizard(std::function<void()> finished);
     void Log(const std::string& line) const;
     // Callbacks of the service hold this weakly: a result that arrives after this object is
     // gone is dropped.
@@ -82,21 +91,8 @@ private:
     TVersion current_;
     TUpdateHooks hooks_;
     bool wizardRunning_ = false;
+    std::unique_ptr<TUpdateWizard> wizard_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
-
-// The wizard's texts.
-namespace wizard {
-inline constexpr const char* kCaption = "Velmora Update";
-inline constexpr const char* kNewVersionFound = "Es wurde eine neue Version gefunden";
-inline constexpr const char* kNewVersion = "Neue Version";
-inline constexpr const char* kCurrentVersion = "Ihre Version";
-inline constexpr const char* kNoNewVersionAvail = "Keine neue Version verfügbar.";
-inline constexpr const char* kNoUpdateOnServer = "Kein Update vorhanden auf Server ...";
-inline constexpr const char* kCannotConnect = "Die Verbindung zum Server konnte nicht hergestellt werden";
-inline constexpr const char* kFailedDownload = "Fehler beim Versuch Update zu laden";
-inline constexpr const char* kUpdateComplete = "Der Download des Updates ist komplett ...";
-inline constexpr const char* kRestartInfo = "Bestätigen Sie den Neustart,\r\num das Update zu starten.";
-}  // namespace wizard
 
 }  // namespace quillon::update

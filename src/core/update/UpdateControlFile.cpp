@@ -59,6 +59,40 @@ bool IsHex(std::string_view s) {
     return true;
 }
 
+// "\n" a line break, "\\" a backslash; any other escape, or a lone backslash at the end, fails.
+bool Unescape(std::string_view in, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '\\') {
+            out += in[i];
+            continue;
+        }
+        if (++i == in.size()) return false;
+        if (in[i] == 'n') out += '\n';
+        else if (in[i] == '\\') out += '\\';
+        else return false;
+    }
+    return true;
+}
+
+// "componentN" + suffix with N from 1 to kMaxUpdateComponents (no leading zero): N, else 0.
+std::size_t ComponentNumber(const std::string& key, std::string& suffix) {
+    constexpr std::string_view prefix = "component";
+    if (key.rfind(prefix, 0) != 0) return 0;
+    std::size_t i = prefix.size(), n = 0;
+    const std::size_t first = i;
+    while (i < key.size() && key[i] >= '0' && key[i] <= '9' && i - first < 3) n = n * 10 + (key[i++] - '0');
+    if (i == first || key[first] == '0') return 0;
+    suffix = key.substr(i);
+    return n;
+}
+
+bool ValidSize(const std::string& text, std::uint64_t& size) {
+    if (!AllDigits(text) || text.size() > 12) return false;
+    size = std::stoull(text);
+    return size != 0 && size <= kMaxInstallerBytes;
+}
+
 TControlFileResult Refused(std::string why) {
     TControlFileResult r;
     r.Error = std::move(why);
@@ -78,6 +112,11 @@ TControlFileResult ParseUpdateControlFile(std::string_view text, std::string_vie
     std::set<std::string> seen;
     std::string sig, version, size;
     TUpdateInfo info;
+    struct RawComponent {
+        bool named = false, other = false;
+        std::string name, file, size, sha, required;
+    };
+    std::vector<RawComponent> raw;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         const std::string_view line = Trim(text.substr(0, end));
@@ -104,6 +143,24 @@ TControlFileResult ParseUpdateControlFile(std::string_view text, std::string_vie
         else if (key == "file") info.FileUrl = value;
         else if (key == "sha256") info.Sha256 = Lower(value);
         else if (key == "size") size = value;
+        else if (key == "whatsnew") {
+            if (!Unescape(value, info.WhatsNew)) return Refused("bad escape in WhatsNew");
+        } else if (key == "license") {
+            if (!Unescape(value, info.License)) return Refused("bad escape in License");
+        } else if (key.rfind("component", 0) == 0) {
+            std::string suffix;
+            const std::size_t n = ComponentNumber(key, suffix);
+            if (n == 0 && key.size() > 9 && key[9] >= '0' && key[9] <= '9') return Refused("bad component number: " + key);
+            if (n == 0) continue;  // an unknown key that merely starts with "component"
+            if (n > kMaxUpdateComponents) return Refused("more than 16 components");
+            if (raw.size() < n) raw.resize(n);
+            RawComponent& c = raw[n - 1];
+            if (suffix.empty()) c.named = true, c.name = value;
+            else if (suffix == "file") c.other = true, c.file = value;
+            else if (suffix == "size") c.other = true, c.size = value;
+            else if (suffix == "sha256") c.other = true, c.sha = Lower(value);
+            else if (suffix == "required") c.other = true, c.required = value;
+        }
     }
     if (!sectionSeen) return Refused("no [Update] section");
     if (sig != signature) return Refused("signature does not match");
@@ -114,15 +171,38 @@ TControlFileResult ParseUpdateControlFile(std::string_view text, std::string_vie
     if (!info.Time.empty() && !ValidTime(info.Time)) return Refused("bad time");
     if (!IsAllowedUpdateUrl(info.FileUrl)) return Refused("bad or missing file address");
     if (info.Sha256.size() != 64 || !IsHex(info.Sha256)) return Refused("bad or missing SHA-256");
-    if (!size.empty()) {
-        if (!AllDigits(size) || size.size() > 12) return Refused("bad size");
-        info.Size = std::stoull(size);
-        if (info.Size == 0 || info.Size > kMaxInstallerBytes) return Refused("bad size");
+    if (!size.empty() && !ValidSize(size, info.Size)) return Refused("bad size");
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const RawComponent& c = raw[i];
+        const std::string which = "component " + std::to_string(i + 1) + ": ";
+        if (!c.named) return Refused(which + (c.other ? "no name" : "numbers have a gap"));
+        TUpdateComponent comp;
+        comp.Name = c.name;
+        if (comp.Name.empty()) return Refused(which + "empty name");
+        comp.FileUrl = c.file;
+        if (!IsAllowedUpdateUrl(comp.FileUrl)) return Refused(which + "bad or missing file address");
+        comp.Sha256 = c.sha;
+        if (comp.Sha256.size() != 64 || !IsHex(comp.Sha256)) return Refused(which + "bad or missing SHA-256");
+        if (!c.size.empty() && !ValidSize(c.size, comp.Size)) return Refused(which + "bad size");
+        if (c.required == "1") comp.Required = true;
+        else if (!c.required.empty() && c.required != "0") return Refused(which + "Required is not 0 or 1");
+        info.Components.push_back(std::move(comp));
     }
     TControlFileResult r;
     r.Ok = true;
     r.Info = std::move(info);
     return r;
+}
+
+const char* UpdateOutcomeName(TUpdateOutcome outcome) {
+    switch (outcome) {
+        case TUpdateOutcome::NewVersion: return "new";
+        case TUpdateOutcome::NoNewVersion: return "none";
+        case TUpdateOutcome::CannotConnect: return "cannot-connect";
+        case TUpdateOutcome::Broken: return "broken";
+        case TUpdateOutcome::NotConfigured: return "not-configured";
+    }
+    return "broken";
 }
 
 TUpdateCheckResult EvaluateUpdateAnswer(bool answered, unsigned status, std::string_view body,

@@ -3,58 +3,16 @@
 #include <deque>
 #include <functional>
 
+#include "FakeUpdateService.h"
 #include "fakes/FakeDialogHost.h"
 #include "update/UpdateCheck.h"
 
 namespace quillon::update {
 namespace {
 
-using test::Click;
-using test::FakeDialogHost;
+using quillon::test::FakeDialogHost;
 
-// Holds every request until the test delivers its answer, as the real service does later on
-// the UI thread.
-class FakeUpdateService final : public IUpdateService {
-public:
-    bool connected = true;
-    int checks = 0, downloads = 0, installs = 0;
-    bool installerStarts = true;
-    std::deque<std::function<void(const TUpdateCheckResult&)>> pendingChecks;
-    std::deque<std::function<void(const TDownloadResult&)>> pendingDownloads;
-    TUpdateInfo downloadedInfo;
-
-    bool Connected() override { return connected; }
-    void Check(std::function<void(const TUpdateCheckResult&)> done) override {
-        ++checks;
-        pendingChecks.push_back(std::move(done));
-    }
-    void Download(const TUpdateInfo& info, std::function<void(const TDownloadResult&)> done) override {
-        ++downloads;
-        downloadedInfo = info;
-        pendingDownloads.push_back(std::move(done));
-    }
-    bool RunInstaller(const std::string&) override {
-        ++installs;
-        return installerStarts;
-    }
-
-    void Answer(TUpdateOutcome outcome, TVersion v = {1, 0, 0, 2}) {
-        ASSERT_FALSE(pendingChecks.empty());
-        TUpdateCheckResult r;
-        r.Outcome = outcome;
-        r.Info.Version = v;
-        r.Detail = "test";
-        auto done = std::move(pendingChecks.front());
-        pendingChecks.pop_front();
-        done(r);
-    }
-    void Downloaded(bool ok) {
-        ASSERT_FALSE(pendingDownloads.empty());
-        auto done = std::move(pendingDownloads.front());
-        pendingDownloads.pop_front();
-        done(TDownloadResult{ok, ok ? "C:\\Temp\\QuillonSetup.exe" : "", "test"});
-    }
-};
+using test::FakeUpdateService;
 
 class UpdateCheckTest : public ::testing::Test {
 protected:
@@ -62,7 +20,8 @@ protected:
     FakeDialogHost host;
     ui::TButton btnReset{"btnResetMessageIDArray"};
     TMessageDialogs messages{host, btnReset};
-    int asked = 0, noticeChanges = 0, closes = 0;
+    int asked = 0, noticeChanges = 0, closes = 0, shows = 0, closedWizards = 0;
+    std::vector<TUpdateWizard*> shownWizards;
     bool answerYes = true;
     std::function<void()> whileAsking;  // runs while the question box is open
     std::unique_ptr<TUpdateCheck> check;
@@ -75,7 +34,15 @@ protected:
             return answerYes;
         };
         h.NoticeChanged = [this] { ++noticeChanges; };
-        h.CloseForUpdate = [this] { ++closes; };
+        h.CloseForUpdate = [this] {
+            ++closes;
+            EXPECT_EQ(closedWizards, shows) << "the window goes before the program closes";
+        };
+        h.ShowWizard = [this](TUpdateWizard& w) {
+            ++shows;
+            shownWizards.push_back(&w);
+        };
+        h.WizardClosed = [this] { ++closedWizards; };
         check = std::make_unique<TUpdateCheck>(service, messages, TVersion{1, 0, 0, 1}, std::move(h));
     }
     void Tick(int n) {
@@ -119,32 +86,34 @@ TEST_F(UpdateCheckTest, SilentCheckShowsNothingWithoutNewsOrConnection) {
     EXPECT_TRUE(host.shown.empty());
 }
 
-TEST_F(UpdateCheckTest, LinkAsksAndYesRunsTheWizardToTheInstaller) {
+TEST_F(UpdateCheckTest, LinkAsksOnceAndTheWizardGoesOnFromThatCheckToTheInstaller) {
     check->lblNewVersionAnchorClick("other");
     EXPECT_EQ(service.checks, 0);
     check->lblNewVersionAnchorClick("update");
     EXPECT_TRUE(check->FApplicationIsBusy);
     check->lblNewVersionAnchorClick("update");  // a second check while one runs is ignored
     EXPECT_EQ(service.checks, 1);
-    service.Answer(TUpdateOutcome::NewVersion);
-    EXPECT_EQ(asked, 1);
-    // The wizard reads the control file itself, offers the version, downloads, confirms.
-    host.reactions.push_back(Click(ui::tdbYes));
     service.Answer(TUpdateOutcome::NewVersion, {1, 1, 0, 0});
-    ASSERT_EQ(host.shown.size(), 1u);
-    EXPECT_EQ(host.shown[0].header, "Velmora Update");
-    EXPECT_NE(host.shown[0].text.find("Es wurde eine neue Version gefunden"), std::string::npos);
-    EXPECT_NE(host.shown[0].text.find("Ihre Version: 1.0.0.1"), std::string::npos);
-    EXPECT_NE(host.shown[0].text.find("Neue Version: 1.1.0.0"), std::string::npos);
-    EXPECT_EQ(service.downloads, 1);
-    EXPECT_EQ(service.downloadedInfo.Version, (TVersion{1, 1, 0, 0}));
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(shows, 1);
+    TUpdateWizard& w = *shownWizards[0];
+    EXPECT_EQ(check->Wizard(), &w);
+    EXPECT_EQ(w.Page(), TWizardPage::Found) << "straight to the offer of that check";
+    EXPECT_EQ(w.View().NewVersion, "1.1.0.0");
+    EXPECT_EQ(w.View().CurrentVersion, "1.0.0.1");
+    EXPECT_EQ(service.checks, 1) << "no second check";
+    EXPECT_TRUE(host.shown.empty()) << "no message boxes any more";
+    w.Next();
+    ASSERT_EQ(service.downloads, 1);
+    EXPECT_EQ(service.files.at(0).Url, "https://u.example/QuillonSetup.exe");
     EXPECT_TRUE(check->FApplicationIsBusy) << "busy until the wizard ends";
-    host.reactions.push_back(Click(ui::tdbYes));
+    check->lblNewVersionAnchorClick("update");
+    check->btnVLRD_UpdateClick();
+    EXPECT_EQ(shows, 1) << "one wizard at a time";
     service.Downloaded(true);
-    ASSERT_EQ(host.shown.size(), 2u);
-    EXPECT_EQ(host.shown[1].text,
-              "Der Download des Updates ist komplett ...<br><br>Bestätigen Sie den Neustart,<br>um das Update zu starten.");
+    w.Restart();
     EXPECT_EQ(service.installs, 1);
+    EXPECT_EQ(closedWizards, 1);
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(check->FApplicationIsBusy);
     EXPECT_FALSE(check->WizardRunning());
@@ -182,42 +151,29 @@ TEST_F(UpdateCheckTest, TimerDoesNotCountWhileTheQuestionIsOpen) {
     EXPECT_EQ(check->FSecondsSinceCall, 4);
 }
 
-TEST_F(UpdateCheckTest, WizardTellsEachOutcomeAndFailedDownloads) {
-    struct Case {
-        TUpdateOutcome outcome;
-        const char* text;
-    } cases[] = {
-        {TUpdateOutcome::NoNewVersion, "Keine neue Version verfügbar."},
-        {TUpdateOutcome::CannotConnect, "Die Verbindung zum Server konnte nicht hergestellt werden"},
-        {TUpdateOutcome::Broken, "Kein Update vorhanden auf Server ..."},
-    };
-    for (const auto& c : cases) {
-        host.shown.clear();
-        host.reactions.push_back(Click(ui::tdbOK));
-        check->btnVLRD_UpdateClick();
-        service.Answer(c.outcome);
-        ASSERT_EQ(host.shown.size(), 1u);
-        EXPECT_EQ(host.shown[0].header, "Velmora Update");
-        EXPECT_EQ(host.shown[0].text, c.text);
-        EXPECT_FALSE(check->WizardRunning());
-    }
-    // A download that fails its checks, then an installer that does not start: never closed.
-    for (const bool downloadOk : {false, true}) {
-        host.shown.clear();
-        service.installerStarts = false;
-        host.reactions.push_back(Click(ui::tdbYes));                  // take the offer
-        if (downloadOk) host.reactions.push_back(Click(ui::tdbYes));  // confirm the restart
-        host.reactions.push_back(Click(ui::tdbOK));                   // the failure
-        check->btnVLRD_UpdateClick();
-        check->btnVLRD_UpdateClick();  // ignored while the wizard runs
-        service.Answer(TUpdateOutcome::NewVersion);
-        service.Downloaded(downloadOk);
-        ASSERT_EQ(host.shown.size(), downloadOk ? 3u : 2u);
-        EXPECT_EQ(host.shown.back().text, "Fehler beim Versuch Update zu laden");
-        EXPECT_TRUE(host.reactions.empty());
-        EXPECT_FALSE(check->WizardRunning());
-    }
-    EXPECT_EQ(service.checks, 5);
+TEST_F(UpdateCheckTest, ButtonStartsAtTheWelcomePageAndAClosedWizardEndsQuietly) {
+    check->btnVLRD_UpdateClick();
+    ASSERT_EQ(shows, 1);
+    TUpdateWizard* w = shownWizards[0];
+    EXPECT_EQ(w->Page(), TWizardPage::Welcome);
+    EXPECT_EQ(service.checks, 0) << "nothing is asked before Start";
+    EXPECT_FALSE(check->FApplicationIsBusy) << "only the link's check counts as busy";
+    check->btnVLRD_UpdateClick();
+    EXPECT_EQ(shows, 1);
+    w->Start();
+    service.Answer(TUpdateOutcome::CannotConnect);
+    EXPECT_EQ(w->Failure(), TWizardFailure::CannotConnect);
+    w->Close();
+    EXPECT_EQ(closedWizards, 1);
+    EXPECT_EQ(closes, 0);
+    EXPECT_FALSE(check->WizardRunning());
+    EXPECT_EQ(check->Wizard(), w) << "kept alive after WizardClosed";
+    // A second run gets a fresh model.
+    check->btnVLRD_UpdateClick();
+    ASSERT_EQ(shows, 2);
+    EXPECT_EQ(shownWizards[1]->Page(), TWizardPage::Welcome);
+    shownWizards[1]->Cancel();
+    EXPECT_EQ(closedWizards, 2);
     EXPECT_EQ(closes, 0);
 }
 

@@ -106,6 +106,85 @@ TEST(UpdateControlFile, RefusesBrokenFiles) {
         << "a leap day is a date";
 }
 
+TEST(UpdateControlFile, ReadsTextsAndComponents) {
+    const std::string sha2(64, 'B');
+    const TControlFileResult r = ParseUpdateControlFile(
+        Good() + "WhatsNew=Neu:\\n- schneller \\\\ besser\\n\r\nLicense=Lizenz\\n\\nText\r\n"
+                 "Component2=Beispiele\r\nComponent1=Hilfe (Deutsch)\r\ncomponent1file=https://u.example/h.zip\r\n"
+                 "Component1SHA256=" + sha2 + "\r\nComponent1Size=4096\r\nComponent1Required=1\r\n"
+                 "Component2File=http://127.0.0.1:8080/b.zip\r\nComponent2SHA256=" + kSha + "\r\nComponent2Required=0\r\n"
+                 "ComponentsNote=unknown keys stay allowed\r\n",
+        "Quillon");
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.Info.WhatsNew, "Neu:\n- schneller \\ besser\n");
+    EXPECT_EQ(r.Info.License, "Lizenz\n\nText");
+    ASSERT_EQ(r.Info.Components.size(), 2u);
+    EXPECT_EQ(r.Info.Components[0].Name, "Hilfe (Deutsch)");
+    EXPECT_EQ(r.Info.Components[0].FileUrl, "https://u.example/h.zip");
+    EXPECT_EQ(r.Info.Components[0].Sha256, std::string(64, 'b'));
+    EXPECT_EQ(r.Info.Components[0].Size, 4096u);
+    EXPECT_TRUE(r.Info.Components[0].Required);
+    EXPECT_EQ(r.Info.Components[1].Name, "Beispiele");
+    EXPECT_EQ(r.Info.Components[1].Size, 0u);
+    EXPECT_FALSE(r.Info.Components[1].Required);
+    // An old file reads as before: no texts, no components.
+    const TControlFileResult old = ParseUpdateControlFile(Good(), "Quillon");
+    ASSERT_TRUE(old.Ok);
+    EXPECT_TRUE(old.Info.WhatsNew.empty());
+    EXPECT_TRUE(old.Info.License.empty());
+    EXPECT_TRUE(old.Info.Components.empty());
+    // Sixteen components are allowed.
+    std::string many;
+    for (int i = 1; i <= 16; ++i) {
+        const std::string n = "Component" + std::to_string(i);
+        many += n + "=C" + std::to_string(i) + "\r\n" + n + "File=https://u.example/" + std::to_string(i) + "\r\n" + n +
+                "SHA256=" + kSha + "\r\n";
+    }
+    const TControlFileResult m = ParseUpdateControlFile(Good() + many, "Quillon");
+    ASSERT_TRUE(m.Ok) << m.Error;
+    EXPECT_EQ(m.Info.Components.size(), 16u);
+    EXPECT_EQ(m.Info.Components[15].Name, "C16");
+    EXPECT_FALSE(ParseUpdateControlFile(Good() + many + "Component17=x\r\nComponent17File=https://u.example/x\r\n"
+                                        "Component17SHA256=" + kSha + "\r\n", "Quillon").Ok);
+}
+
+TEST(UpdateControlFile, RefusesBrokenTextsAndComponents) {
+    const std::string sha = std::string("SHA256=") + kSha;
+    const auto comp = [&](const std::string& n, const std::string& extra = "") {
+        return "Component" + n + "=X\r\nComponent" + n + "File=https://u.example/x\r\nComponent" + n + sha.substr(0, 0) +
+               "SHA256=" + kSha + "\r\n" + extra;
+    };
+    const std::string cases[] = {
+        "WhatsNew=a\\tb\r\n",                                  // unknown escape
+        "License=ends in a backslash\\\r\n",
+        "WhatsNew=a\r\nwhatsnew=b\r\n",                        // twice
+        comp("2"),                                             // gap: no component 1
+        comp("1") + comp("3"),                                 // gap
+        comp("0"),
+        comp("01"),                                            // leading zero
+        comp("17"),
+        "Component1File=https://u.example/x\r\nComponent1SHA256=" + std::string(kSha) + "\r\n",  // no name
+        "Component1=\r\nComponent1File=https://u.example/x\r\nComponent1SHA256=" + std::string(kSha) + "\r\n",
+        "Component1=X\r\nComponent1SHA256=" + std::string(kSha) + "\r\n",                          // no file
+        "Component1=X\r\nComponent1File=http://u.example/x\r\nComponent1SHA256=" + std::string(kSha) + "\r\n",
+        "Component1=X\r\nComponent1File=https://evil@u.example/x\r\nComponent1SHA256=" + std::string(kSha) + "\r\n",
+        "Component1=X\r\nComponent1File=https://u.example/x\r\n",                                   // no hash
+        "Component1=X\r\nComponent1File=https://u.example/x\r\nComponent1SHA256=abc\r\n",
+        comp("1", "Component1Size=0\r\n"),
+        comp("1", "Component1Size=536870913\r\n"),             // above 512 MiB
+        comp("1", "Component1Size=12kB\r\n"),
+        comp("1", "Component1Required=yes\r\n"),
+        comp("1", "Component1Required=2\r\n"),
+        comp("1", "component1=again\r\n"),                     // a key twice
+    };
+    for (const std::string& c : cases) {
+        const TControlFileResult r = ParseUpdateControlFile(Good() + c, "Quillon");
+        EXPECT_FALSE(r.Ok) << c;
+        EXPECT_FALSE(r.Error.empty());
+    }
+    EXPECT_TRUE(ParseUpdateControlFile(Good() + comp("1", "Component1Size=536870912\r\n"), "Quillon").Ok) << "512 MiB is the cap";
+}
+
 TEST(UpdateControlFile, AnswerOutcomes) {
     const TVersion ours{1, 0, 0, 1};
     struct Case {

@@ -2,11 +2,13 @@
 // A tiny HTTP server on 127.0.0.1 for the tests: one thread accepts connections one after the
 // other, reads a request (head and Content-Length body) and answers with what `respond`
 // returns for it. `respond` may return std::nullopt to keep the connection open without an
-// answer until the server stops (a server that hangs).
+// answer until the server stops (a server that hangs). With PieceBytes set, answers go out in
+// pieces of that size with PieceDelayMs between them (a slow server).
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -58,6 +60,9 @@ public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
+    std::atomic<std::size_t> PieceBytes{0};
+    std::atomic<unsigned> PieceDelayMs{0};
+
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
     std::vector<std::string> Requests() {
         std::lock_guard<std::mutex> g(lock_);
@@ -89,8 +94,10 @@ private:
                 held_.push_back(c);  // closed when the server stops
                 continue;
             }
-            for (std::size_t sent = 0; sent < answer->size();) {
-                const int n = send(c, answer->data() + sent, static_cast<int>(answer->size() - sent), 0);
+            const std::size_t piece = PieceBytes ? PieceBytes.load() : answer->size();
+            for (std::size_t sent = 0; sent < answer->size() && !stopping_;) {
+                if (sent > 0 && PieceDelayMs) Sleep(PieceDelayMs);
+                const int n = send(c, answer->data() + sent, static_cast<int>(std::min(piece, answer->size() - sent)), 0);
                 if (n <= 0) break;
                 sent += static_cast<std::size_t>(n);
             }

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <optional>
 
 #include "update/UpdateCheck.h"
@@ -151,9 +153,10 @@ TEST_F(Win32UpdateServiceTest, CheckReadsTheControlFileAndSurvivesBrokenAnswers)
     EXPECT_NE(requests[0].find("User-Agent: Quillon\r\n"), std::string::npos);
 
     // No server configured, or a plain-http address off the loopback: no request at all.
-    for (const char* url : {"", "http://update.example/quillon1/quillon.inf"}) {
+    for (const auto& [url, outcome] : {std::pair{"", TUpdateOutcome::NotConfigured},
+                                       std::pair{"http://update.example/quillon1/quillon.inf", TUpdateOutcome::CannotConnect}}) {
         Win32UpdateService other(window, kMsg, url, TVersion{1, 0, 0, 1});
-        EXPECT_EQ(CheckOnce(other).Outcome, TUpdateOutcome::CannotConnect);
+        EXPECT_EQ(CheckOnce(other).Outcome, outcome) << url;
     }
     EXPECT_EQ(server.Requests().size(), requests.size());
 }
@@ -175,45 +178,174 @@ TEST_F(Win32UpdateServiceTest, ResultsOfAServiceThatIsGoneAreDropped) {
     EXPECT_FALSE(called);
 }
 
-TEST_F(Win32UpdateServiceTest, DownloadIsVerifiedAndAnUncheckedFileNeverRuns) {
-    wchar_t tempBuf[MAX_PATH];
-    GetTempPathW(MAX_PATH, tempBuf);
-    const std::string temp = ToUtf8(tempBuf);
-    std::string body = "abc";
-    LoopbackServer server([&](const std::string&) -> std::optional<std::string> { return LoopbackServer::Answer(200, body); });
-    Win32UpdateService service(window, kMsg, server.Url("/quillon1/quillon.inf"), TVersion{1, 0, 0, 1}, temp);
+std::string Sha256Of(const std::string& data) {
+    const std::wstring path = ToWide(std::string(std::getenv("TEMP") ? std::getenv("TEMP") : ".")) + L"\\quillon-sha-of.bin";
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
+    CloseHandle(f);
+    const std::string sha = FileSha256(path);
+    DeleteFileW(path.c_str());
+    return sha;
+}
 
-    auto download = [&](const std::string& sha, std::uint64_t size) {
-        TUpdateInfo info;
-        info.Version = {1, 0, 0, 2};
-        info.FileUrl = server.Url("/QuillonSetup.exe");
-        info.Sha256 = sha;
-        info.Size = size;
-        std::optional<TDownloadResult> got;
-        service.Download(info, [&](const TDownloadResult& r) { got = r; });
-        PumpUntil(service, [&] { return got.has_value(); });
-        return got.value_or(TDownloadResult{});
-    };
-    const std::wstring target = ToWide(temp) + L"QuillonUpdate-1.0.0.2.exe";
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Serves /setup.exe and /partN.dat from a table; anything else is 404.
+class DownloadTest : public Win32UpdateServiceTest {
+protected:
+    std::wstring temp;
+    std::map<std::string, std::string> bodies;
+    std::optional<LoopbackServer> server;
+    std::optional<Win32UpdateService> service;
+    std::vector<TDownloadProgress> progress;
+    int signatureChecks = 0;
+
+    void SetUp() override {
+        Win32UpdateServiceTest::SetUp();
+        wchar_t tempBuf[MAX_PATH];
+        GetTempPathW(MAX_PATH, tempBuf);
+        temp = std::wstring(tempBuf) + L"quillon-update-test\\";
+        CreateDirectoryW(temp.c_str(), nullptr);
+        server.emplace([this](const std::string& req) -> std::optional<std::string> {
+            const std::string path = req.substr(4, req.find(' ', 4) - 4);
+            const auto it = bodies.find(path);
+            return it == bodies.end() ? LoopbackServer::Answer(404, "no") : LoopbackServer::Answer(200, it->second);
+        });
+        service.emplace(window, kMsg, server->Url("/quillon1/quillon.inf"), TVersion{1, 0, 0, 1}, ToUtf8(temp));
+        // Test files carry no signature: the test's own check stands in for the system's.
+        service->VerifySignature = [this](const std::wstring&, HANDLE file) {
+            ++signatureChecks;
+            return file != nullptr && file != INVALID_HANDLE_VALUE;
+        };
+    }
+    void TearDown() override {
+        service.reset();
+        server.reset();
+        RemoveDirectoryW(temp.c_str());
+        Win32UpdateServiceTest::TearDown();
+    }
+    TUpdateFile File(const std::string& name, const std::string& body, bool installer = false, bool announce = true) {
+        bodies["/" + name] = body;
+        return TUpdateFile{name, server->Url("/" + name), Sha256Of(body), announce ? body.size() : 0, installer};
+    }
+    std::optional<TDownloadResult> result;
+    void Start(const std::vector<TUpdateFile>& files) {
+        result.reset();
+        progress.clear();
+        service->Download(files, [this](const TDownloadProgress& p) { progress.push_back(p); },
+                          [this](const TDownloadResult& r) { result = r; });
+    }
+    TDownloadResult Run(const std::vector<TUpdateFile>& files) {
+        Start(files);
+        EXPECT_FALSE(result) << "never delivered inside the call";
+        PumpUntil(*service, [&] { return result.has_value(); });
+        return result.value_or(TDownloadResult{});
+    }
+};
+
+TEST_F(DownloadTest, SeveralFilesWithProgressAreVerifiedAndHeld) {
+    server->PieceBytes = 16 * 1024;
+    server->PieceDelayMs = 15;
+    const std::string big(400 * 1024, 'q');
+    const std::vector<TUpdateFile> files = {File("setup.exe", big, true), File("part1.dat", "component one"),
+                                            File("part2.dat", std::string(200 * 1024, 'z'), false, false)};
+    const TDownloadResult r = Run(files);
+    ASSERT_TRUE(r.Ok) << r.Detail;
+    EXPECT_EQ(signatureChecks, 1) << "the installer only";
+    ASSERT_EQ(r.FilePaths.size(), 3u);
+    EXPECT_EQ(r.FilePath, r.FilePaths[0]);
+    EXPECT_EQ(r.FilePath, ToUtf8(temp) + "QuillonUpdate.exe");
+    for (const std::string& p : r.FilePaths) EXPECT_TRUE(Exists(ToWide(p))) << p;
+    EXPECT_EQ(FileSha256(ToWide(r.FilePaths[2])), files[2].Sha256);
+
+    // About 0.4 s for the first file and 0.2 s for the last: several throttled reports, in order.
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_LE(progress.size(), 12u) << "throttled to about one report per 100 ms";
+    for (std::size_t i = 1; i < progress.size(); ++i) {
+        const auto& a = progress[i - 1];
+        const auto& b = progress[i];
+        EXPECT_TRUE(b.File > a.File || (b.File == a.File && b.FileBytes >= a.FileBytes));
+    }
+    EXPECT_EQ(progress.front().File, 0u);
+    EXPECT_EQ(progress.back().File, 2u);
+    EXPECT_EQ(progress.back().DoneBytes, big.size() + 13) << "bytes of the files before it";
+
+    // Held: nobody can write, replace or delete the verified installer until it runs.
+    const std::wstring installer = ToWide(r.FilePath);
+    EXPECT_EQ(CreateFileW(installer.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    EXPECT_FALSE(DeleteFileW(installer.c_str()));
+    const std::wstring other = temp + L"other.exe";
+    HANDLE f = CreateFileW(other.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(f);
+    EXPECT_FALSE(MoveFileExW(other.c_str(), installer.c_str(), MOVEFILE_REPLACE_EXISTING));
+    DeleteFileW(other.c_str());
+    EXPECT_EQ(FileSha256(installer), files[0].Sha256) << "reading stays allowed";
+
+    // Only the held installer may start; discarding deletes every file.
+    EXPECT_FALSE(service->RunInstaller(r.FilePaths[1]));
+    EXPECT_FALSE(service->RunInstaller("C:\\windows\\system32\\notepad.exe"));
+    service->CancelDownload();
+    for (const std::string& p : r.FilePaths) EXPECT_FALSE(Exists(ToWide(p))) << p;
+    EXPECT_FALSE(service->RunInstaller(r.FilePath));
+}
+
+TEST_F(DownloadTest, CancelMidDownloadStopsAtOnceAndLeavesNoFile) {
+    server->PieceBytes = 8 * 1024;
+    server->PieceDelayMs = 20;
+    const std::vector<TUpdateFile> files = {File("setup.exe", "small installer", true),
+                                            File("part1.dat", std::string(2 << 20, 'x'))};  // ~5 s at this pace
+    Start(files);
+    PumpUntil(*service, [&] { return !progress.empty() && progress.back().File == 1; });
+    const auto cancelled = std::chrono::steady_clock::now();
+    service->CancelDownload();
+    const std::size_t reports = progress.size();
+    PumpUntil(*service, [&] { return result.has_value(); });
+    EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(2)) << "the transfer stops at once";
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->Ok);
+    EXPECT_TRUE(result->Cancelled);
+    EXPECT_EQ(progress.size(), reports) << "no progress after the cancel";
+    EXPECT_FALSE(Exists(temp + L"QuillonUpdate.exe")) << "the finished file goes too";
+    EXPECT_FALSE(Exists(temp + L"QuillonUpdate-1.dat")) << "the partial file goes";
+}
+
+TEST_F(DownloadTest, RefusedFilesDeleteTheWholeDownload) {
     struct Case {
-        std::string sha;
-        std::uint64_t size;
+        std::function<void(std::vector<TUpdateFile>&)> spoil;
         const char* why;
+        bool notFound;
+        int signatureChecks;
     } cases[] = {
-        {std::string(64, '0'), 0, "SHA-256"},      // the hash named by the control file differs
-        {kAbcSha, 4, "size"},                      // shorter than announced
-        {kAbcSha, 2, "larger"},                    // longer than announced
-        {kAbcSha, 3, "signature"},                 // right bytes, but not signed
+        {[](auto& f) { f[1].Sha256 = std::string(64, '0'); }, "SHA-256", false, 1},  // a component with a wrong hash
+        {[](auto& f) { f[0].Sha256 = std::string(64, '0'); }, "SHA-256", false, 0},
+        {[](auto& f) { f[1].Size += 1; }, "size", false, 1},                          // shorter than announced
+        {[](auto& f) { f[0].Size -= 1; }, "larger", false, 0},
+        {[this](auto& f) { f[1].Url = server->Url("/missing.dat"); }, "404", true, 1},
+        {[](auto& f) { f[1].Url = "http://update.example/x.dat"; }, "refused address", false, 1},
     };
     for (const auto& c : cases) {
-        const TDownloadResult r = download(c.sha, c.size);
+        std::vector<TUpdateFile> files = {File("setup.exe", "installer bytes", true), File("part1.dat", "component")};
+        c.spoil(files);
+        signatureChecks = 0;
+        const TDownloadResult r = Run(files);
         EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.NotFound, c.notFound) << r.Detail;
         EXPECT_NE(r.Detail.find(c.why), std::string::npos) << r.Detail;
-        EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES) << "a refused download is deleted";
+        EXPECT_EQ(signatureChecks, c.signatureChecks) << r.Detail;
+        EXPECT_TRUE(r.FilePath.empty());
+        EXPECT_FALSE(Exists(temp + L"QuillonUpdate.exe")) << r.Detail;
+        EXPECT_FALSE(Exists(temp + L"QuillonUpdate-1.dat")) << r.Detail;
     }
-    // Only files this service verified may start.
-    EXPECT_FALSE(service.RunInstaller(ToUtf8(target)));
-    EXPECT_FALSE(service.RunInstaller("C:\\windows\\system32\\notepad.exe"));
+    // Without the test's stand-in the system's check refuses the unsigned installer.
+    service->VerifySignature = nullptr;
+    const TDownloadResult r = Run({File("setup.exe", "abc", true)});
+    EXPECT_FALSE(r.Ok);
+    EXPECT_NE(r.Detail.find("signature"), std::string::npos) << r.Detail;
+    EXPECT_FALSE(Exists(temp + L"QuillonUpdate.exe"));
 }
 
 TEST(Win32UpdateVerify, HashAndSignatureOfFiles) {
