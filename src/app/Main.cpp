@@ -20,6 +20,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
         if (IsDialogMessageW(window.hwnd(), &msg)) continue;
+        // The update wizard is worked like a dialog (Tab, Enter, Esc).
+        if (HWND wizard = window.UpdateWizardWindow();
+            wizard && (msg.hwnd == wizard || IsChild(wizard, msg.hwnd)) && IsDialogMessageW(wizard, &msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -355,7 +355,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     // The pages' and features' own messages first.
     LRESULT result = 0;
-    if ((tour_ && OnTourMessage(msg, wp)) || OnTrayMessage(msg, wp, lp, result) || OnLifecycleMessage(msg, wp, lp, result) || OnUpdateMessage(msg) ||
+    if ((tour_ && OnTourMessage(msg, wp)) || OnTrayMessage(msg, wp, lp, result) || OnLifecycleMessage(msg, wp, lp, result) || OnUpdateMessage(msg) || OnUpdateWizardMessage(msg) ||
         OnHomeMessage(msg, wp, lp, result) || OnOptionsMessage(msg, wp) || OnVirusMessage(msg, wp))
         return result;
     switch (msg) {

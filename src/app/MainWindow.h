@@ -48,6 +48,7 @@
 #include "win32/ui/DrawnIcons.h"
 #include "win32/ui/ProcessGrid.h"
 #include "win32/ui/TourBubble.h"
+#include "win32/ui/UpdateWizardWindow.h"
 #include "win32/ui/TrayIconHost.h"
 #include "win32/ui/WidgetHost.h"
 #include "win32/ui/YesNoDlgWindow.h"
@@ -92,6 +93,9 @@ public:
     void ShowBalloon(const std::string& title, const std::string& text) override;
 
     AppModels& models() { return m_; }
+
+    // The update wizard's window while it shows (the message loop treats it as a dialog).
+    HWND UpdateWizardWindow() const { return wizardWindow_ ? wizardWindow_->hwnd() : nullptr; }
 
     // The virus check of process `pid` (the action menu's item and the "viruscheck" links).
     void VirusCheck(std::uint32_t pid);
@@ -194,6 +198,15 @@ private:
     bool OnUpdateMessage(UINT msg);
     std::unique_ptr<win32::Win32UpdateService> updateService_;
     std::unique_ptr<update::TUpdateCheck> updateCheck_;
+
+    // ---- the update wizard's window (UpdateWizardHost.cpp; UI thread) ----
+    void ShowUpdateWizard(update::TUpdateWizard& wizard);
+    // The wizard ended: its window hides at once and goes once the event that ended it is over.
+    void CloseUpdateWizard();
+    bool OnUpdateWizardMessage(UINT msg);
+    static constexpr UINT WM_WIZARDGONE = WM_APP + 46;
+    std::unique_ptr<win32::UpdateWizardWindow> wizardWindow_;
+    std::vector<std::unique_ptr<win32::UpdateWizardWindow>> closedWizards_;
 
     // ---- title bar and profile box (TitleBar.cpp) ----
     void BuildTitleBar();

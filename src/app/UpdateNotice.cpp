@@ -24,6 +24,8 @@ void MainWindow::CreateUpdateCheck() {
                            MB_YESNO | MB_ICONQUESTION | MB_SYSTEMMODAL | MB_SETFOREGROUND) == IDYES;
     };
     hooks.NoticeChanged = [this] { Refresh(); };
+    hooks.ShowWizard = [this](update::TUpdateWizard& wizard) { ShowUpdateWizard(wizard); };
+    hooks.WizardClosed = [this] { CloseUpdateWizard(); };
     hooks.CloseForUpdate = [this] { PostMessageW(hwnd_, WM_CLOSE, 0, 0); };
     hooks.Log = [this](const std::string& line) {
         if (paths_.FolderReady) win32::AppendUpdateLog(paths_.FUserDataPath + update::kUpdateLogFileName, line);
