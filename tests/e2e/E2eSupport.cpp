@@ -280,6 +280,20 @@ void RemoveProfileFiles(const std::string& name) {
         DeleteFileW(win32::ToWide(UserDataFolderUtf8() + name + suffix).c_str());
 }
 
+InstallFile::InstallFile(const std::string& text) {
+    MoveFileExW(path.c_str(), backup.c_str(), MOVEFILE_REPLACE_EXISTING);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+InstallFile::~InstallFile() {
+    DeleteFileW(path.c_str());
+    MoveFileExW(backup.c_str(), path.c_str(), 0);
+}
+
 void FreshUserData() {
     const std::wstring folder = UserDataFolder();
     SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);

@@ -81,6 +81,17 @@ bool WaitFor(F cond, DWORD timeoutMs = 5000) {
     }
 }
 
+// The installation file Quillon.install.ini beside Quillon.exe with `text` for the time of a
+// test; an earlier one comes back when the object goes.
+struct InstallFile {
+    std::wstring path = ExeDir() + L"\\Quillon.install.ini";
+    std::wstring backup = path + L".e2e-backup";
+    explicit InstallFile(const std::string& text);
+    ~InstallFile();
+    InstallFile(const InstallFile&) = delete;
+    InstallFile& operator=(const InstallFile&) = delete;
+};
+
 // tests/win/helpers/quillon_test_child.exe started from the test's folder with stdin/stdout as
 // pipes (see its commands there). Ended when the object goes.
 class TestChild {

@@ -20,13 +20,6 @@ namespace quillon::e2e {
 namespace {
 
 
-// The installation file beside Quillon.exe, removed again when the test ends.
-struct InstallFile {
-    std::wstring path = ExeDir() + L"\\Quillon.install.ini";
-    explicit InstallFile(const std::string& text) { std::ofstream(std::filesystem::path(path), std::ios::binary) << text; }
-    ~InstallFile() { DeleteFileW(path.c_str()); }
-};
-
 struct LabelSearch {
     HWND main;
     int captionBottom;

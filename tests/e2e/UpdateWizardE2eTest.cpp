@@ -23,12 +23,6 @@
 namespace quillon::e2e {
 namespace {
 
-struct InstallFile {
-    std::wstring path = ExeDir() + L"\\Quillon.install.ini";
-    explicit InstallFile(const std::string& text) { std::ofstream(std::filesystem::path(path), std::ios::binary) << text; }
-    ~InstallFile() { DeleteFileW(path.c_str()); }
-};
-
 HWND WizardWindow(const RunningQuillon& q) {
     for (HWND w = FindWindowExW(nullptr, nullptr, L"QuillonUpdateWizard", nullptr); w;
          w = FindWindowExW(nullptr, w, L"QuillonUpdateWizard", nullptr)) {

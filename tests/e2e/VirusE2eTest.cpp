@@ -79,25 +79,6 @@ private:
     std::thread thread_;
 };
 
-// Quillon.install.ini beside the program for the time of a test; an earlier one comes back.
-class InstallFile {
-public:
-    explicit InstallFile(const std::string& content) {
-        path_ = std::filesystem::path(ExeDir()) / L"Quillon.install.ini";
-        backup_ = path_;
-        backup_ += L".e2e-backup";
-        if (std::filesystem::exists(path_)) std::filesystem::rename(path_, backup_);
-        std::ofstream(path_, std::ios::binary) << content;
-    }
-    ~InstallFile() {
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
-        if (std::filesystem::exists(backup_)) std::filesystem::rename(backup_, path_, ec);
-    }
-
-private:
-    std::filesystem::path path_, backup_;
-};
 
 // The text of a window of another process (GetWindowText does not ask other processes).
 std::wstring WindowText(HWND hwnd) {
