@@ -76,6 +76,9 @@ TEST(UpdateWizardE2e, FromWelcomeThroughTheLicenceToTheDownloadAndBack) {
     const std::string setupPath = (std::filesystem::temp_directory_path() / "quillon_e2e_setup.bin").string();
     std::ofstream(setupPath, std::ios::binary) << setup;
     const std::string sha = win32::FileSha256(win32::ToWide(setupPath));
+    const std::string help(40 * 1024, 'h');  // a component: the help pages
+    std::ofstream(setupPath, std::ios::binary | std::ios::trunc) << help;
+    const std::string helpSha = win32::FileSha256(win32::ToWide(setupPath));
     std::filesystem::remove(setupPath);
     ASSERT_EQ(sha.size(), 64u);
     bool wrongBytes = false;  // the second run serves other bytes than the checksum names
@@ -88,8 +91,11 @@ TEST(UpdateWizardE2e, FromWelcomeThroughTheLicenceToTheDownloadAndBack) {
             return answer("[Update]\r\nSignature=Quillon\r\nVersion=99.0.0.0\r\nDate=15/12/2026\r\n"
                           "File=" + self->Url("/Setup.exe") + "\r\nSHA256=" + sha + "\r\nSize=" + std::to_string(setup.size()) +
                           "\r\nWhatsNew=Schneller beim Start.\\nNeue Hilfeseiten.\r\n"
-                          "License=Lizenz für Quillon 99.\\nNutzung auf eigene Gefahr.\r\n");
+                          "License=Lizenz für Quillon 99.\\nNutzung auf eigene Gefahr.\r\n"
+                          "Component1=Hilfeseiten\r\nComponent1File=" + self->Url("/Help.dat") + "\r\nComponent1Size=" +
+                          std::to_string(help.size()) + "\r\nComponent1SHA256=" + helpSha + "\r\n");
         }
+        if (request.find("GET /Help.dat") != std::string::npos) return answer(help);
         if (request.find("GET /Setup.exe") != std::string::npos) {
             std::string body = setup;
             if (wrongBytes) body[100] ^= 0x55;
@@ -139,6 +145,14 @@ TEST(UpdateWizardE2e, FromWelcomeThroughTheLicenceToTheDownloadAndBack) {
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(Shown(wizard, L"Button", "Weiter")) != FALSE; }));
     EXPECT_TRUE(SaveWindowShot(wizard, L"update_wizard_license"));
 
+    // The components: the one of the update, ticked.
+    Press(Shown(wizard, L"Button", "Weiter"));
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = Shown(wizard, WC_LISTVIEWW)) != nullptr; })) << "components";
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 1);
+    EXPECT_EQ((SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK) & LVIS_STATEIMAGEMASK) >> 12, 2u) << "ticked";
+    EXPECT_TRUE(SaveWindowShot(wizard, L"update_wizard_components"));
+
     // The download: its progress rises; "Abbrechen" stops it and leaves no file.
     Press(Shown(wizard, L"Button", "Weiter"));
     HWND bar = nullptr;
@@ -167,6 +181,8 @@ TEST(UpdateWizardE2e, FromWelcomeThroughTheLicenceToTheDownloadAndBack) {
     ASSERT_TRUE(WaitFor([&] { return Shown(wizard, L"Button", "Ich akzeptiere die Vereinbarung") != nullptr; }))
         << "Enter went to the default button";
     Press(Shown(wizard, L"Button", "Ich akzeptiere die Vereinbarung"));
+    Press(Shown(wizard, L"Button", "Weiter"));
+    ASSERT_TRUE(WaitFor([&] { return Shown(wizard, WC_LISTVIEWW) != nullptr; }));
     Press(Shown(wizard, L"Button", "Weiter"));
     ASSERT_TRUE(WaitFor([&] { return Shown(wizard, L"Button", "Schließen") != nullptr; }, 20000))
         << "the failure page after the download";
