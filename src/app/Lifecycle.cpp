@@ -142,6 +142,16 @@ bool MainWindow::ReadFirstStartMarker() {
     return first;
 }
 
+void MainWindow::RestoreAfterUncleanEnd() {
+    std::string text;
+    try {
+        text = fm_->RestoreFromJournal(paths_.FUserDataPath + kRestoreJournalFileName);
+    } catch (...) {
+        return;  // the start goes on whatever the journal holds
+    }
+    if (!text.empty() && fm_->OnShowTickerText) fm_->OnShowTickerText(text);
+}
+
 void MainWindow::LoadSettingsIntoWindow() {
     settings_->LoadSettings();
     form_->tray.cbOptionShowBalloon = m_.cbOptionShowBalloon.Checked;

@@ -90,6 +90,7 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     BindLifecycle();
     InitPaths();
     life_.LoadSettingsAtStart();
+    RestoreAfterUncleanEnd();
     for (ui::TTimer* t : {&fm_->tmrDoOptimize, &fm_->tmrCalculateMemory, &fm_->tmrAfterOptimization, &fm_->tmrAnimate})
         timers_->Bind(*t);
     timers_->Bind(updateCheck_->tmrNewVersion);

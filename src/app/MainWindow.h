@@ -168,6 +168,9 @@ private:
     void LoadSettingsAtStart();
     // The first-start marker (read once and reset); what start-up wrote goes to disk.
     bool ReadFirstStartMarker();
+    // Before the first priority pass: what a run that did not end cleanly left changed on other
+    // processes is given back (restore journal), and the ticker says so.
+    void RestoreAfterUncleanEnd();
     void LoadSettingsIntoWindow();
     // The settings file's final save (shutdown or end of the session), then it is closed.
     void SaveSettingsAtEnd();

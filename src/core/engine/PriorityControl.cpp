@@ -68,10 +68,33 @@ bool TPriorityControl::SuspendResumeProcess(std::uint32_t pid, bool suspend) {
     return status == 0;
 }
 
+void TPriorityControl::Journal(const TProcessInfo& row, TPriorityCode cur, bool suspended) {
+    if (!journal_) return;
+    // Without its creation time the process could not be told from a later one with the same
+    // id: it is not journaled (and so never touched after a crash).
+    const std::uint64_t created = ops_.GetCreationTime(row.ProcessRecord.Handle.get());
+    if (created == 0) return;
+    const bool priorityChanged = row.byOriginalPriority != kPriorityUnknown && cur != row.byOriginalPriority;
+    if (priorityChanged || suspended)
+        journal_->Put(TJournalRecord{row.PID, created, row.byOriginalPriority, suspended, row.processName});
+    else
+        journal_->Forget(row.PID, created);
+}
+
+void TPriorityControl::ChangePriority(const TProcessInfo& row, TPriorityCode& cur, TPriorityCode target) {
+    // A refused change leaves the record: the pass tries again, and a record of a process that
+    // still has its original priority makes no change after a crash.
+    Journal(row, target, row.bIDidSuspendTheProcess);
+    if (SetPriorityCode(target, row.ProcessRecord.Handle.get())) cur = target;
+}
+
 void TPriorityControl::SetBackToOriginal(TProcessInfo& row, TPriorityCode& cur) {
     const TPriorityCode orig = row.byOriginalPriority;
     // Code 0 (class unreadable at first sight) is refused by SetPriorityCode: never restored.
-    if (orig != cur && SetPriorityCode(orig, row.ProcessRecord.Handle.get())) cur = orig;
+    if (orig != cur && SetPriorityCode(orig, row.ProcessRecord.Handle.get())) {
+        cur = orig;
+        Journal(row, cur, row.bIDidSuspendTheProcess);
+    }
 }
 
 bool TPriorityControl::ApplyPriorities() {
@@ -99,18 +122,17 @@ bool TPriorityControl::ApplyPriorities() {
         row.bSuppress = t.suppress;
 
         TPriorityCode cur = row.byNewPriority;
-        const ProcessHandle h = row.ProcessRecord.Handle.get();
         // First rule that applies: ignore, protect and boost, super-boost, suppress.
         if (row.bIgnore || HasNoTreatment(row)) {
             SetBackToOriginal(row, cur);
         } else if (onlyProtect && !row.bBoostAndProtect) {
             SetBackToOriginal(row, cur);
         } else if (row.bBoostAndProtect) {
-            if (cur < kPriorityAboveNormal && SetPriorityCode(kPriorityAboveNormal, h)) cur = kPriorityAboveNormal;
+            if (cur < kPriorityAboveNormal) ChangePriority(row, cur, kPriorityAboveNormal);
         } else if (row.bSuperBoost) {
-            if (cur < kPriorityHigh && SetPriorityCode(kPriorityHigh, h)) cur = kPriorityHigh;
+            if (cur < kPriorityHigh) ChangePriority(row, cur, kPriorityHigh);
         } else if (row.bSuppress) {
-            if (cur > kPriorityBelowNormal && SetPriorityCode(kPriorityBelowNormal, h)) cur = kPriorityBelowNormal;
+            if (cur > kPriorityBelowNormal) ChangePriority(row, cur, kPriorityBelowNormal);
         }
         row.byNewPriority = cur;
         table.Set(i, std::move(row));
@@ -138,6 +160,8 @@ void TPriorityControl::RestorePriorities() {
         if (row.bIDidSuspendTheProcess) (void)SuspendResumeProcess(row.PID, false);
         if (row.byOriginalPriority != row.byNewPriority) SetProcessPriority(row.byOriginalPriority, row.PID);
     }
+    // Everything is undone (or could not be, and would not be after a crash either).
+    if (journal_) journal_->Clear();
 }
 
 void TPriorityControl::miSuspendClick(std::uint32_t pid) {
@@ -159,11 +183,17 @@ void TPriorityControl::miSuspendClick(std::uint32_t pid) {
     if (suspended) {
         if (ops_.ResumeProcess(h) == 0) {
             row.bIDidSuspendTheProcess = false;
+            Journal(row, row.byNewPriority, false);
             table.Set(index, std::move(row));
         }
-    } else if (ops_.SuspendProcess(h) == 0) {
-        row.bIDidSuspendTheProcess = true;
-        table.Set(index, std::move(row));
+    } else {
+        Journal(row, row.byNewPriority, true);  // on disk before the process stops
+        if (ops_.SuspendProcess(h) == 0) {
+            row.bIDidSuspendTheProcess = true;
+            table.Set(index, std::move(row));
+        } else {
+            Journal(row, row.byNewPriority, row.bIDidSuspendTheProcess);
+        }
     }
 }
 

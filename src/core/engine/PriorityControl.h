@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/ProcessEngine.h"
+#include "engine/RestoreJournal.h"
 #include "engine/TreatmentLists.h"
 #include "engine/WindowFlags.h"
 #include "platform/Locale.h"
@@ -55,8 +56,18 @@ public:
     // The action-menu command "Schlafen lassen/Aufwecken" on process `pid`.
     void miSuspendClick(std::uint32_t pid);
 
+    // Where every change is recorded before it is made and forgotten once it is undone (not
+    // owned; null: no journal).
+    void SetJournal(IRestoreJournal* journal) { journal_ = journal; }
+
 private:
     void SetBackToOriginal(TProcessInfo& row, TPriorityCode& cur);
+    // Sets `target`; the change is journaled first.
+    void ChangePriority(const TProcessInfo& row, TPriorityCode& cur, TPriorityCode target);
+    // Brings the journal in line with the row's process having priority `cur` and being held
+    // suspended by us or not: recorded while either differs from its original state, else
+    // forgotten.
+    void Journal(const TProcessInfo& row, TPriorityCode cur, bool suspended);
 
     TProcessEngine& engine_;
     TTreatmentLists& lists_;
@@ -66,6 +77,7 @@ private:
     TMessageDialogs& messages_;
     TPriorityControlViews views_;
     std::function<void(bool)> enableAutoOptimize_;
+    IRestoreJournal* journal_ = nullptr;
 };
 
 }  // namespace quillon

@@ -63,6 +63,8 @@ TfmVidazoZ::TfmVidazoZ(TPlatformServices services)
     cbHotkeyOptimize.Hint = "De-/Aktiviert den zugehörigen Hotkey";
     btnResetMessageIDArray.Enabled = false;
 
+    priorities.SetJournal(&journal);
+
     tmrDoOptimize.OnTimer = [this] { tmrDoOptimizeTimer(); };
     tmrCalculateMemory.OnTimer = [this] { tmrCalculateMemoryTimer(); };
     tmrAfterOptimization.OnTimer = [this] { tmrAfterOptimizationTimer(); };
@@ -78,6 +80,13 @@ void TfmVidazoZ::RefreshProcGrid() {
         amtOptimize.Enabled = true;
     }
     if (OnRefreshProcGrid) OnRefreshProcGrid();
+}
+
+std::string TfmVidazoZ::RestoreFromJournal(const std::string& path) {
+    const std::vector<TJournalRecord> left = journal.Open(path);
+    const int restored = RestoreJournaledProcesses(left, services_.processOps);
+    journal.Clear();
+    return JournalRestoreText(restored);
 }
 
 void TfmVidazoZ::tmrAnimateTimer() {

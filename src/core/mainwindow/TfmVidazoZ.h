@@ -12,6 +12,7 @@
 #include "engine/OptimizationRun.h"
 #include "engine/PriorityControl.h"
 #include "engine/ProcessEngine.h"
+#include "engine/RestoreJournal.h"
 #include "engine/TreatmentLists.h"
 #include "engine/WindowFlags.h"
 #include "mainwindow/PlatformServices.h"
@@ -100,6 +101,9 @@ public:
     TTreatmentLists lists;
     TProcessEngine engine;
     TMessageDialogs messages;
+    // What the engine has changed on other processes, for the start after a run that did not
+    // end cleanly; no file until RestoreFromJournal binds one.
+    TRestoreJournal journal;
     TPriorityControl priorities;
     TOptimizationRun optimizer;
     TListCommands listCommands;
@@ -118,6 +122,10 @@ public:
     bool ApplyPriorities() { return priorities.ApplyPriorities(); }
     void RestorePriorities() { priorities.RestorePriorities(); }
     void miSuspendClick() { priorities.miSuspendClick(MenuPid()); }
+    // At start, before the first priority pass: binds the journal file at `path`, gives what an
+    // earlier run left changed in it back (see RestoreJournaledProcesses) and empties it. Returns
+    // the line for the user, empty when nothing was restored. A damaged journal is dropped.
+    std::string RestoreFromJournal(const std::string& path);
 
     // ---- memory optimisation ----
     void RunOptimization(bool doOptimize) { optimizer.RunOptimization(doOptimize); }

@@ -40,6 +40,9 @@ public:
     // NTSTATUS, 0 = success.
     virtual std::int32_t SuspendProcess(ProcessHandle handle) = 0;
     virtual std::int32_t ResumeProcess(ProcessHandle handle) = 0;
+    // The process's creation time (100 ns units since 1601, as GetProcessTimes gives it); with
+    // the process id it names one process even after the id is reused. 0 when it cannot be read.
+    virtual std::uint64_t GetCreationTime(ProcessHandle handle) = 0;
     virtual void CloseHandle(ProcessHandle handle) = 0;
 };
 

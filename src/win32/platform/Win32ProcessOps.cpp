@@ -65,6 +65,12 @@ std::int32_t Win32ProcessOps::ResumeProcess(ProcessHandle handle) {
     return resume(AsHandle(handle));
 }
 
+std::uint64_t Win32ProcessOps::GetCreationTime(ProcessHandle handle) {
+    FILETIME creation{}, exit{}, kernel{}, user{};
+    if (!handle || !::GetProcessTimes(AsHandle(handle), &creation, &exit, &kernel, &user)) return 0;
+    return (static_cast<std::uint64_t>(creation.dwHighDateTime) << 32) | creation.dwLowDateTime;
+}
+
 void Win32ProcessOps::CloseHandle(ProcessHandle handle) {
     if (handle) ::CloseHandle(AsHandle(handle));
 }

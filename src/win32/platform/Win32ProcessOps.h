@@ -15,6 +15,7 @@ public:
     bool EmptyWorkingSet(ProcessHandle handle) override;
     std::int32_t SuspendProcess(ProcessHandle handle) override;
     std::int32_t ResumeProcess(ProcessHandle handle) override;
+    std::uint64_t GetCreationTime(ProcessHandle handle) override;
     void CloseHandle(ProcessHandle handle) override;
 };
 

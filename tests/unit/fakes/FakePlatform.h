@@ -30,6 +30,7 @@ public:
     bool EmptyWorkingSet(ProcessHandle h) override { return inner_.EmptyWorkingSet(h); }
     std::int32_t SuspendProcess(ProcessHandle h) override { return inner_.SuspendProcess(h); }
     std::int32_t ResumeProcess(ProcessHandle h) override { return inner_.ResumeProcess(h); }
+    std::uint64_t GetCreationTime(ProcessHandle h) override { return inner_.GetCreationTime(h); }
     void CloseHandle(ProcessHandle h) override { inner_.CloseHandle(h); }
 
 private:

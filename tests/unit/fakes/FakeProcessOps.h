@@ -16,6 +16,7 @@ public:
         std::uint32_t priorityClass = 0x20;
         std::uint64_t workingSet = 0;
         bool suspended = false;
+        std::uint64_t creationTime = 0;  // 0: cannot be read
     };
     std::map<std::uint32_t, Process> processes;  // by pid; absent = cannot be opened
     std::set<std::uint32_t> deniedPriorityChange;
@@ -63,6 +64,10 @@ public:
         if (it == processes.end()) return -1;
         it->second.suspended = false;
         return 0;
+    }
+    std::uint64_t GetCreationTime(ProcessHandle h) override {
+        auto it = processes.find(static_cast<std::uint32_t>(h));
+        return it == processes.end() ? 0 : it->second.creationTime;
     }
     void CloseHandle(ProcessHandle h) override { closed.push_back(h); }
 

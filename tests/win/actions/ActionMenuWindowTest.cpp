@@ -169,6 +169,7 @@ struct FakeOps final : IProcessOps {
         suspended[static_cast<std::uint32_t>(h)] = false;
         return 0;
     }
+    std::uint64_t GetCreationTime(ProcessHandle) override { return 0; }
     void CloseHandle(ProcessHandle) override {}
 };
 
