@@ -8,7 +8,8 @@
 ; the shortcuts, and removes the user data folder only when asked (page option, or
 ; /REMOVEUSERDATA on its command line).
 
-Unicode true
+; A 64-bit installer for a 64-bit program (a 32-bit Windows refuses to start it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 
@@ -46,7 +47,6 @@ BrandingText "${PRODUCT} ${VERSION}"
 !include "LogicLib.nsh"
 !include "Sections.nsh"
 !include "FileFunc.nsh"
-!include "x64.nsh"
 !include "WinMessages.nsh"
 
 !define MUI_ICON "${ICON}"
@@ -106,10 +106,6 @@ FunctionEnd
 !insertmacro EndRunningQuillon "un."
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP|MB_OK "${PRODUCT} benötigt ein 64-Bit-Windows." /SD IDOK
-    Abort
-  ${EndIf}
   SetRegView 64
   ; An update goes into the folder of the installed version unless /D= names another one.
   ReadRegStr $0 HKLM "${UNINSTKEY}" "InstallLocation"

@@ -61,8 +61,8 @@ check "zip layout" \
 check "zip: every help page" "$(ls data/help | wc -l)" "$(unzip -Z1 "$D1/Quillon-$V1-win64.zip" | grep -c "^Quillon-$V1-win64/help/.")"
 check "release exe has no debug sections" "0" \
   "$(unzip -p "$D1/Quillon-$V1-win64.zip" "Quillon-$V1-win64/Quillon.exe" >"$W/q.exe"; x86_64-w64-mingw32-objdump -h "$W/q.exe" | grep -c '\.debug')"
-check "release exe keeps manifest, icon and version" "3" \
-  "$(x86_64-w64-mingw32-windres -i "$W/q.exe" -J res -O rc 2>/dev/null | grep -cE '^1 24 |^1 ICON|VERSIONINFO|ICON ' | head -1 | awk '{print ($1 >= 3) ? 3 : $1}')"
+check "release exe keeps icon, version resource and manifest" "1 14 /* RT_GROUP_ICON */|1 VERSIONINFO|1 24 /* RT_MANIFEST */" \
+  "$(x86_64-w64-mingw32-windres -i "$W/q.exe" -O rc 2>/dev/null | grep -E '^1 (14 |VERSIONINFO|24 )' | tr '\n' '|' | sed 's/|$//')"
 check "install.ini: empty key and update address" "ApiKey= ControlFileUrl=" \
   "$(unzip -p "$D1/Quillon-$V1-win64.zip" "Quillon-$V1-win64/Quillon.install.ini" | tr -d '\r' | grep -E '^(ApiKey|ControlFileUrl)=' | tr '\n' ' ' | sed 's/ $//')"
 
@@ -118,19 +118,25 @@ wait_gone() {  # -> yes when no Quillon window is left within 30 s
   done
   echo no
 }
+reap_quillon() {  # the started Quillon must have ended; if not, it is ended here
+  [ -z "$APP_PID" ] && return
+  for _ in $(seq 20); do kill -0 "$APP_PID" 2>/dev/null || break; sleep 0.5; done
+  kill "$APP_PID" 2>/dev/null
+  wait "$APP_PID" 2>/dev/null
+  APP_PID=""
+}
 start_quillon() {  # windows path of Quillon.exe
   wine "$1" >/dev/null 2>&1 &
   APP_PID=$!
 }
-close_quillon() {  # asks Quillon to close (WM_CLOSE to its windows) -> its exit code
+close_quillon() {  # asks Quillon to close (WM_CLOSE to its windows); its exit code -> CLOSE_RC
   wine taskkill /IM Quillon.exe >/dev/null 2>&1
-  local rc=timeout
+  CLOSE_RC=timeout
   for _ in $(seq 60); do
-    if ! kill -0 "$APP_PID" 2>/dev/null; then wait "$APP_PID"; rc=$?; break; fi
+    if ! kill -0 "$APP_PID" 2>/dev/null; then wait "$APP_PID"; CLOSE_RC=$?; break; fi
     sleep 0.5
   done
   APP_PID=""
-  echo "$rc"
 }
 
 # ---- (1) the portable zip, unpacked into a fresh folder with a blank in its name ----------------
@@ -142,13 +148,14 @@ check "zip: tour and help beside Quillon.exe" "yes yes yes" \
   "$(yes_no test -s "$PQ/Tutor.ini") $(yes_no test -s "$PQ/help/einstellungen.html") $(yes_no test -s "$PQ/Quillon.exe")"
 start_quillon "C:\\Portable Programme\\Quillon-$V1-win64\\Quillon.exe"
 check "zip: Quillon.exe opens its window" "yes" "$(wait_window)"
-check "zip: Quillon.exe closes and exits with 0" "0" "$(close_quillon)"
+close_quillon
+check "zip: Quillon.exe closes and exits with 0" "0" "$CLOSE_RC"
 
 # ---- (2) the installer -----------------------------------------------------------------------------
 INST="$C/Program Files/Velmora/Quillon"
 MENU="$C/ProgramData/Microsoft/Windows/Start Menu/Programs/Velmora Quillon Pro.lnk"
 KEY='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quillon'
-TASK="$C/windows/system32/Tasks/VelmoraQuillon1"
+task_there() { yes_no test -n "$(find "$C/windows/system32" -maxdepth 2 -ipath '*/tasks/VelmoraQuillon1' 2>/dev/null)"; }
 regval() {  # value name -> its data, or nothing
   wine reg query "$KEY" /v "$1" /reg:64 2>/dev/null | tr -d '\r' | awk -v n="$1" '$1 == n { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
 }
@@ -162,13 +169,14 @@ check "Start-menu shortcut" "yes" "$(yes_no test -s "$MENU")"
 check "no desktop shortcut unless chosen" "no" "$(yes_no test -e "$C/users/Public/Desktop/Velmora Quillon Pro.lnk")"
 check "uninstall entry" "Velmora Quillon Pro|$V1|Velmora|\"C:\\Program Files\\Velmora\\Quillon\\Uninstall.exe\" /S" \
   "$(regval DisplayName)|$(regval DisplayVersion)|$(regval Publisher)|$(regval QuietUninstallString)"
-size="$(regval EstimatedSize)"
-check "EstimatedSize in KiB near the files' size" "yes" \
-  "$(yes_no test $(( ${size:-0} )) -ge $(( $(du -sk "$INST" | cut -f1) / 2 )) -a $(( ${size:-0} )) -gt 500)"
+size="$(( $(regval EstimatedSize) + 0 ))"  # REG_DWORD: 0x...
+files="$(du -sk "$INST" 2>/dev/null | cut -f1)"
+check "EstimatedSize in KiB near the files' size" "yes" "$(yes_no test "$size" -ge $(( ${files:-0} * 8 / 10 )) -a "$size" -le $(( ${files:-0} * 12 / 10 + 8 )) -a "$size" -gt 0)"
 
 start_quillon 'C:\Program Files\Velmora\Quillon\Quillon.exe'
 check "installed Quillon.exe opens its window" "yes" "$(wait_window)"
-check "installed Quillon.exe closes and exits with 0" "0" "$(close_quillon)"
+close_quillon
+check "installed Quillon.exe closes and exits with 0" "0" "$CLOSE_RC"
 
 # What the user and the administrator leave behind: settings, a logon task, a configured ini.
 DATA="$(ls -d "$C/users/"*/AppData/Roaming 2>/dev/null | head -n1)/Velmora Quillon${V1%%.*}"
@@ -176,14 +184,14 @@ mkdir -p "$DATA"
 echo keep >"$DATA/Mine.lst"
 sed -i 's|^ControlFileUrl=.*|ControlFileUrl=https://u.example/quillon1/quillon.inf\r|' "$INST/Quillon.install.ini"
 cat >"$W/task.xml" <<'EOF'
-<?xml version="1.0" encoding="UTF-16"?>
+<?xml version="1.0" encoding="UTF-8"?>
 <Task version="1.2" xmlns="http://schemas.microsoft.com/windows/2004/02/mit/task">
   <Triggers><LogonTrigger><Enabled>true</Enabled></LogonTrigger></Triggers>
   <Actions Context="Author"><Exec><Command>C:\Program Files\Velmora\Quillon\Quillon.exe</Command></Exec></Actions>
 </Task>
 EOF
 wine schtasks /create /tn VelmoraQuillon1 /xml "$(winepath -w "$W/task.xml")" >/dev/null 2>&1
-check "logon task made for the uninstall test" "yes" "$(yes_no test -e "$TASK")"
+check "logon task made for the uninstall test" "yes" "$(task_there)"
 
 # The newer release over the older one, while the older one runs.
 start_quillon 'C:\Program Files\Velmora\Quillon\Quillon.exe'
@@ -191,7 +199,7 @@ check "$V1 runs before the upgrade" "yes" "$(wait_window)"
 wine "$D2/Quillon-$V2-setup.exe" /S
 check "setup $V2 /S exit code" "0" "$?"
 check "upgrade ended the running Quillon" "yes" "$(wait_gone)"
-[ -n "$APP_PID" ] && { wait "$APP_PID" 2>/dev/null; APP_PID=""; }
+reap_quillon
 unzip -q -o "$D2/Quillon-$V2-win64.zip" -d "$W/v2"
 check "upgrade replaced Quillon.exe and Hooklet.dll" "yes yes" \
   "$(yes_no cmp -s "$INST/Quillon.exe" "$W/v2/Quillon-$V2-win64/Quillon.exe") $(yes_no cmp -s "$INST/Hooklet.dll" "$W/v2/Quillon-$V2-win64/Hooklet.dll")"
@@ -203,20 +211,19 @@ check "one uninstall entry, one shortcut" "1 1" \
 # The silent uninstall while Quillon runs.
 start_quillon 'C:\Program Files\Velmora\Quillon\Quillon.exe'
 check "$V2 runs before the uninstall" "yes" "$(wait_window)"
-uninstall="$(regval QuietUninstallString)"
-wine cmd /c "$uninstall" >/dev/null 2>&1
+wine 'C:\Program Files\Velmora\Quillon\Uninstall.exe' /S  # the QuietUninstallString checked above
 # The uninstaller copies itself to %TEMP% and goes on from there: wait for it to finish.
 for _ in $(seq 120); do
   [ ! -e "$INST" ] && [ -z "$(regval DisplayName)" ] && break
   sleep 0.5
 done
 check "uninstall ended the running Quillon" "yes" "$(wait_gone)"
-[ -n "$APP_PID" ] && { wait "$APP_PID" 2>/dev/null; APP_PID=""; }
+reap_quillon
 check "uninstall removed the program folder" "no" "$(yes_no test -e "$INST")"
 check "uninstall removed the Velmora folder" "no" "$(yes_no test -e "$C/Program Files/Velmora")"
 check "uninstall removed the shortcut" "no" "$(yes_no test -e "$MENU")"
 check "uninstall removed the entry" "" "$(regval DisplayName)"
-check "uninstall removed the logon task" "no" "$(yes_no test -e "$TASK")"
+check "uninstall removed the logon task" "no" "$(task_there)"
 check "uninstall kept the user data" "keep" "$(cat "$DATA/Mine.lst" 2>/dev/null)"
 
 finish
