@@ -43,7 +43,7 @@ UPDATE_URL="https://u.example/quillon1"
 rm -rf "$W"
 mkdir -p "$W"
 for v in "$V1" "$V2"; do
-  if ! QUILLON_DIST="$W/dist-$v" QUILLON_UPDATE_URL="$UPDATE_URL" QUILLON_JOBS=2 scripts/package.sh "$v" \
+  if ! QUILLON_DIST="$W/dist-$v" QUILLON_UPDATE_URL="$UPDATE_URL" scripts/package.sh "$v" \
       >"$W/package-$v.log" 2>&1; then
     check "package.sh $v" "0" "failed, see $W/package-$v.log"
     tail -n 30 "$W/package-$v.log"
