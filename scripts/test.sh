@@ -41,12 +41,13 @@ run_gtest() {
   fi
 }
 
-# Runs one shell test script that ends with "N passed, N failed".
+# Runs one shell test script that ends with "N passed, N failed" (at most SCRIPT_TIMEOUT seconds,
+# default 10 minutes).
 run_script() {
   local name="$1"; shift
   local log="$LOGDIR/$name.log"
   echo "== $name"
-  timeout -k 30 600 "$@" >"$log" 2>&1
+  timeout -k 30 "${SCRIPT_TIMEOUT:-600}" "$@" >"$log" 2>&1
   local rc=$?
   local line
   line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n1)
@@ -70,6 +71,9 @@ run_script diag-wine tests/diag/test_diag.sh "wine $B/mingw/quillon-diag.exe"
 run_script html-diag-wine tests/diag/test_html_diag.sh "wine $B/mingw/quillon-diag.exe"
 run_script snapshot-wine tests/diag/test_snapshot.sh "wine $B/mingw/quillon-diag.exe"
 run_script update-diag-wine tests/diag/test_update_diag.sh "wine $B/mingw/quillon-diag.exe"
+# The delivery: release build (a first one takes about 10 minutes), zip and installer, tried in a
+# fresh Wine prefix of their own.
+SCRIPT_TIMEOUT=1800 run_script package-wine tests/package/test_package.sh
 
 echo
 echo "Summary: $passed passed, $failed failed"

@@ -12,6 +12,10 @@
 
 namespace quillon::app {
 
+// "Version: a.b.c.d", the project's version (AppVersion.cpp: only that file is rebuilt when the
+// version changes).
+const char* VersionLabelText();
+
 struct AppModels {
     // optimisation tab
     ui::TCheckBox cbOptionShowBalloon{"cbOptionShowBalloon",
@@ -21,7 +25,7 @@ struct AppModels {
                                         "Startet Quillon mit dem Anmelden an Windows"};
     ui::TGlowButton btnVLRD_Update{"btnVLRD_Update", "Jetzt nach Update suchen"};
     ui::TGlowButton btnResetToDefault{"btnResetToDefault", "Einstellungen auf Standardwerte zurücksetzen"};
-    ui::TLabel lblVLRD_Version{"lblVLRD_Version", "Version: 1.0.0.1"};
+    ui::TLabel lblVLRD_Version{"lblVLRD_Version", VersionLabelText()};
 
     // title bar: profiles
     ui::TComboBox cbProfiles{"cbProfiles", "Standard", {"Standard"}, "Profil wählen"};

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "QuillonVersion.h"
 #include "win32/platform/VersionInfo.h"
 
 namespace quillon::win32 {
@@ -18,7 +19,7 @@ TEST(VersionInfo, ReadsFileVersionAndProductName) {
     const TVersionInfo q = ReadVersionInfo(BesideMe(L"Quillon.exe"));
     if (q.FileVersion.empty() && GetFileAttributesW(BesideMe(L"Quillon.exe").c_str()) == INVALID_FILE_ATTRIBUTES)
         GTEST_SKIP() << "Quillon.exe is not built beside the tests";
-    EXPECT_EQ(q.FileVersion, "1.0.0.1");
+    EXPECT_EQ(q.FileVersion, QUILLON_VERSION_STRING);
     EXPECT_EQ(q.ProductName, "Velmora Quillon Pro");
 
     const TVersionInfo none = ReadVersionInfo(BesideMe(L"no-such-file.exe"));
