@@ -27,6 +27,7 @@ public:
     bool EmptyWorkingSet(ProcessHandle) override { return false; }
     std::int32_t SuspendProcess(ProcessHandle) override { return -1; }
     std::int32_t ResumeProcess(ProcessHandle) override { return -1; }
+    std::uint64_t GetCreationTime(ProcessHandle) override { return 0; }
     void CloseHandle(ProcessHandle) override {}
 };
 
