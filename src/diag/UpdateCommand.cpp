@@ -27,7 +27,8 @@ namespace {
 constexpr const char* kUsage = "--url URL [--current VERSION]";
 
 int UsageError(const std::string& why) {
-    std::fprintf(stderr, "quillon-diag update-check: %s\nusage: quillon-diag update-check %s\n", why.c_str(), kUsage);
+    // The usage line follows from the command table.
+    std::fprintf(stderr, "quillon-diag update-check: %s\n", why.c_str());
     return 2;
 }
 
