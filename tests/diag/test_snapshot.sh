@@ -58,7 +58,8 @@ check "snapshot output" "ok" "$(cat "$TMP/verdict")"
 for bad in "--interval" "--interval 5" "--interval abc" "--interval 200 extra" "--bogus"; do
   run snapshot $bad >/dev/null; rc=$?
   check "snapshot $bad exit" "2" "$rc"
-  check "snapshot $bad message" "snapshot: --interval MS must be a whole number from 10 to 600000" "$(tr -d '\r' <"$TMP/err")"
+  check "snapshot $bad message" "snapshot: --interval MS must be a whole number from 10 to 600000
+usage: quillon-diag snapshot [--interval MS]" "$(tr -d '\r' <"$TMP/err")"
 done
 
 echo "$pass passed, $fail failed"
