@@ -75,6 +75,14 @@ bool SaveWindowShot(HWND window, const std::wstring& name) {
     Sleep(300);
     RECT rc{};
     GetWindowRect(window, &rc);
+    if ((GetWindowLongW(window, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) {
+        // Without a window manager (Xvfb) nobody draws a caption or frame: the client area only.
+        POINT tl{0, 0};
+        ClientToScreen(window, &tl);
+        RECT client{};
+        GetClientRect(window, &client);
+        rc = RECT{tl.x, tl.y, tl.x + client.right, tl.y + client.bottom};
+    }
     return SavePng(rc, name);
 }
 

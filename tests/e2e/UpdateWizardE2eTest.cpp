@@ -2,7 +2,8 @@
 // Update suchen" opens the wizard, which walks from the welcome page through the check, what's
 // new, the licence and the components to the download with its progress; "Abbrechen" during the
 // download leaves no file; an installer whose checksum does not match is refused with the
-// wizard's failure page.
+// wizard's failure page. The notice's link asks once and goes on from its check to the download;
+// "Neu starten" runs the verified (signed) installer and closes the program.
 
 #include <gtest/gtest.h>
 
@@ -11,11 +12,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "../win/update/LoopbackServer.h"
 #include "E2eSupport.h"
 #include "Screenshot.h"
+#include "ui/window/MainLayout.h"
 #include "update/UpdateWizard.h"
 #include "win32/update/Win32UpdateService.h"
 #include "win32/util/WinString.h"
@@ -191,6 +194,132 @@ TEST(UpdateWizardE2e, FromWelcomeThroughTheLicenceToTheDownloadAndBack) {
     Press(Shown(wizard, L"Button", "Schließen"));
     EXPECT_TRUE(WaitFor([&] { return WizardWindow(q) == nullptr; }));
     EXPECT_TRUE(q.Close());
+}
+
+// The system's question box of Quillon ("#32770"), nullptr while none is shown.
+HWND QuestionBox(const RunningQuillon& q) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w; w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == q.app.pid && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+// The shown update notice (an HTML label in the caption row of the collapsed window).
+HWND UpdateNotice(const RunningQuillon& q) {
+    for (HWND c = FindWindowExW(q.window, nullptr, L"QuillonHtmlLabel", nullptr); c;
+         c = FindWindowExW(q.window, c, L"QuillonHtmlLabel", nullptr)) {
+        RECT r{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, q.window, reinterpret_cast<POINT*>(&r), 2);
+        if (IsWindowVisible(c) && r.bottom <= q.S(ui::kCaptionRowHeight) && r.right - r.left >= q.S(200)) return c;
+    }
+    return nullptr;
+}
+
+std::wstring TempFile(const wchar_t* name) {
+    wchar_t t[MAX_PATH + 1]{};
+    GetTempPathW(MAX_PATH, t);
+    return std::wstring(t) + name;
+}
+
+TEST(UpdateWizardE2e, TheNoticeLinkAsksOnceAndNeuStartenRunsTheVerifiedInstaller) {
+    // The installer of this update: the tests' stand-in, signed by the build.
+    std::ifstream in(std::filesystem::path(ExeDir() + L"\\update_test_installer.exe"), std::ios::binary);
+    const std::string setup((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(setup.size(), 1000u) << "the build makes update_test_installer.exe";
+    const std::wstring marker = TempFile(L"quillon_update_installer_ran.txt");
+    const std::wstring downloaded = TempFile(L"QuillonUpdate.exe");
+    DeleteFileW(marker.c_str());
+    DeleteFileW(downloaded.c_str());
+    const std::string setupPath = (std::filesystem::temp_directory_path() / "quillon_e2e_installer.bin").string();
+    std::ofstream(setupPath, std::ios::binary) << setup;
+    const std::string sha = win32::FileSha256(win32::ToWide(setupPath));
+    std::filesystem::remove(setupPath);
+
+    int checks = 0;
+    test::LoopbackServer* self = nullptr;
+    test::LoopbackServer server([&](const std::string& request) -> std::optional<std::string> {
+        auto answer = [](const std::string& body) {
+            return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        };
+        if (request.find("GET /quillon1/quillon.inf") != std::string::npos) {
+            ++checks;
+            return answer("[Update]\r\nSignature=Quillon\r\nVersion=99.0.0.0\r\nDate=15/12/2026\r\nFile=" +
+                          self->Url("/Setup.exe") + "\r\nSHA256=" + sha + "\r\nSize=" + std::to_string(setup.size()) + "\r\n");
+        }
+        if (request.find("GET /Setup.exe") != std::string::npos) return answer(setup);
+        return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    });
+    self = &server;
+    const InstallFile install("[Update]\r\nControlFileUrl=" + server.Url("/quillon1/quillon.inf") + "\r\n");
+    FreshUserData();
+    std::ofstream(std::filesystem::path(UserDataFolder() + L"\\Quillon.ini"), std::ios::binary)
+        << "[General]\r\nVadazoVovKey1=0\r\n[Settings]\r\nAutoupdate=1\r\n";
+
+    RunningQuillon q;
+    ASSERT_NE(q.window, nullptr);
+    // The silent check ten seconds after the start shows the notice.
+    HWND notice = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (notice = UpdateNotice(q)) != nullptr; }, 30000)) << "the update notice";
+    const int checksBefore = checks;
+
+    // Its link (the bold text after "WICHTIG:") asks once with the system's question box. The
+    // test clicks along the line as a user would look for the link; the rest of it does nothing.
+    Sleep(300);
+    EXPECT_TRUE(SaveWindowShot(q.window, L"update_notice_link"));
+    RECT r{};
+    GetClientRect(notice, &r);
+    HWND box = nullptr;
+    int clicks = 0;
+    for (int x = r.right / 20; x < r.right && !box; x += r.right / 20) {
+        const LPARAM at = MAKELPARAM(x, r.bottom / 2);
+        PostMessageW(notice, WM_MOUSEMOVE, 0, at);
+        PostMessageW(notice, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(notice, WM_LBUTTONUP, 0, at);
+        ++clicks;
+        WaitFor([&] { return (box = QuestionBox(q)) != nullptr; }, 1500);
+    }
+    ASSERT_NE(box, nullptr) << "the question, after " << clicks << " clicks along the notice";
+    std::string question;
+    for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t text[512]{};
+        GetWindowTextW(c, text, 512);
+        question += win32::ToUtf8(text) + "|";
+    }
+    EXPECT_NE(question.find("Möchten Sie die neue Version jetzt laden?"), std::string::npos) << question;
+    Sleep(200);
+    EXPECT_TRUE(SaveWindowShot(box, L"update_question"));
+    Press(GetDlgItem(box, IDYES));
+
+    // The wizard goes on from that check: no welcome page, no second check, no second question.
+    HWND wizard = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (wizard = WizardWindow(q)) != nullptr; }, 10000)) << "the wizard";
+    ASSERT_TRUE(WaitFor([&] { return Shown(wizard, L"Button", "Weiter") != nullptr; })) << "the found page";
+    EXPECT_EQ(Shown(wizard, L"Button", "Start"), nullptr);
+    EXPECT_EQ(checks, checksBefore + 1) << "the link checks once";
+    Press(Shown(wizard, L"Button", "Weiter"));
+    ASSERT_TRUE(WaitFor([&] { return Shown(wizard, L"Button", "Neu starten") != nullptr; }, 20000))
+        << "the download completes and is verified";
+    EXPECT_EQ(QuestionBox(q), nullptr) << "asked once";
+    EXPECT_EQ(checks, checksBefore + 1);
+    EXPECT_TRUE(SaveWindowShot(wizard, L"update_wizard_complete"));
+    EXPECT_EQ(GetFileAttributesW(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "nothing ran before Neu starten";
+
+    // "Neu starten": the verified installer runs and Quillon closes for it.
+    Press(Shown(wizard, L"Button", "Neu starten"));
+    EXPECT_EQ(WaitForSingleObject(q.app.process.get(), 20000), WAIT_OBJECT_0) << "Quillon closes for the update";
+    ASSERT_TRUE(WaitFor([&] { return GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES; }, 15000))
+        << "the installer ran";
+    Sleep(300);
+    std::ifstream ran(std::filesystem::path(marker), std::ios::binary);
+    const std::string raw((std::istreambuf_iterator<char>(ran)), std::istreambuf_iterator<char>());
+    const std::wstring ranPath(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / sizeof(wchar_t));
+    EXPECT_EQ(_wcsicmp(ranPath.c_str(), downloaded.c_str()), 0) << win32::ToUtf8(ranPath) << ": the downloaded file ran";
+    ran.close();
+    DeleteFileW(marker.c_str());
+    DeleteFileW(downloaded.c_str());
 }
 
 }  // namespace

@@ -367,6 +367,41 @@ TEST(Win32UpdateVerify, HashAndSignatureOfFiles) {
     EXPECT_FALSE(HasTrustedSignature(self)) << "the test program is not signed";
 }
 
+// The build signs the tests' stand-in installer. The check accepts it, also through a handle
+// held without write sharing, and refuses a copy with one byte changed. (Wine takes a signature
+// whose root it does not know; on Windows the test root in the build's test-signing folder must
+// be trusted first.)
+TEST(Win32UpdateVerify, ASignedInstallerPassesAndAChangedCopyIsRefused) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring dir(self);
+    dir.resize(dir.find_last_of(L"\\/") + 1);
+    const std::wstring signedFile = dir + L"update_test_installer.exe";
+    ASSERT_NE(GetFileAttributesW(signedFile.c_str()), INVALID_FILE_ATTRIBUTES) << "the build makes it";
+    EXPECT_TRUE(HasTrustedSignature(signedFile));
+    HANDLE held = CreateFileW(signedFile.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(HasTrustedSignature(signedFile, held));
+    CloseHandle(held);
+
+    wchar_t tempBuf[MAX_PATH];
+    GetTempPathW(MAX_PATH, tempBuf);
+    const std::wstring changed = std::wstring(tempBuf) + L"quillon-changed-installer.exe";
+    ASSERT_TRUE(CopyFileW(signedFile.c_str(), changed.c_str(), FALSE));
+    HANDLE f = CreateFileW(changed.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    char byte = 0;
+    DWORD done = 0;
+    SetFilePointer(f, 0x400, nullptr, FILE_BEGIN);  // inside the code, covered by the signature
+    ReadFile(f, &byte, 1, &done, nullptr);
+    byte = static_cast<char>(byte ^ 1);
+    SetFilePointer(f, 0x400, nullptr, FILE_BEGIN);
+    WriteFile(f, &byte, 1, &done, nullptr);
+    CloseHandle(f);
+    EXPECT_FALSE(HasTrustedSignature(changed));
+    DeleteFileW(changed.c_str());
+}
+
 TEST(Win32UpdateLog, AppendsStampedLines) {
     wchar_t tempBuf[MAX_PATH];
     GetTempPathW(MAX_PATH, tempBuf);
