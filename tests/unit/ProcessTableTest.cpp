@@ -138,6 +138,32 @@ TEST_F(RefreshTest, ReusedProcessIdKeepsNameAndOriginalPriorityOfTheFirstProcess
     EXPECT_EQ(row->ProcessRecord.ImageName, "C:\\second.exe");
 }
 
+// What a refresh learns of a path is kept per process, but a list change or an id that names
+// another path now is seen at the next refresh.
+TEST_F(RefreshTest, ListChangesAndAnIdWithAnotherPathAreSeenAtTheNextRefresh) {
+    SetMode(2);
+    AddProcess(600, "C:\\Tools\\Tool.exe");
+    Refresh();
+    ASSERT_NE(Row(600), nullptr);
+    EXPECT_FALSE(Row(600)->bBoostAndProtect);
+    List(TListKind::ProtectAndBoost, "C:\\tools\\tool.exe");
+    Refresh();
+    EXPECT_TRUE(Row(600)->bBoostAndProtect) << "the list changed";
+    EXPECT_FALSE(Row(600)->bIgnore);
+    List(TListKind::Ignore, "C:\\Tools\\Tool.exe");
+    Refresh();
+    EXPECT_TRUE(Row(600)->bIgnore);
+
+    monitor.records[0] = MakeRecord(600, "C:\\Windows\\System32\\svchost.exe");
+    Refresh();
+    EXPECT_EQ(Row(600), nullptr) << "the id now names an always-skipped program";
+    monitor.records[0] = MakeRecord(600, "C:\\Other.exe");
+    Refresh();
+    ASSERT_NE(Row(600), nullptr);
+    EXPECT_FALSE(Row(600)->bBoostAndProtect) << "the new path's membership";
+    EXPECT_FALSE(Row(600)->bIgnore);
+}
+
 TEST_F(RefreshTest, KeepsPerRunFieldsOfKnownRows) {
     AddProcess(600, "C:\\a.exe");
     Refresh();

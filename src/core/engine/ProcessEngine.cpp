@@ -58,17 +58,30 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
     for (int i = 0; i < count; ++i) {
         monitor.GetRecord(i, record);
         const std::string& name = record.ImageName;
-        const std::string lowerName = locale_.LowerCase(name);
-        if (lists_.IsAlwaysSkippedLower(lowerName) || record.PID < 5 || (mode < wmExperte && record.System) ||
-            name.empty())
-            continue;
+        PathFacts& facts = pathFacts_[record.PID];
+        if (!facts.known || facts.imageName != name) {
+            facts.known = true;
+            facts.imageName = name;
+            facts.lowerName = locale_.LowerCase(name);
+            facts.alwaysSkip = lists_.IsAlwaysSkippedLower(facts.lowerName);
+            facts.listsGeneration = lists_.Generation() - 1;  // membership not learnt yet
+        }
+        facts.seen = true;
+        if (facts.alwaysSkip || record.PID < 5 || (mode < wmExperte && record.System) || name.empty()) continue;
 
         bool ignore = false, boost = false, super = false, suppress = false;
         if (mode != wmBasis) {
-            ignore = lists_.IsInIgnoreListLower(lowerName);
-            boost = lists_.IsInBoostListLower(lowerName);
-            super = lists_.IsInSuperBoostListLower(lowerName) && mode == wmExperte;
-            suppress = lists_.IsInSuppressListLower(lowerName) && mode == wmExperte;
+            if (facts.listsGeneration != lists_.Generation()) {
+                facts.ignore = lists_.IsInIgnoreListLower(facts.lowerName);
+                facts.boost = lists_.IsInBoostListLower(facts.lowerName);
+                facts.super = lists_.IsInSuperBoostListLower(facts.lowerName);
+                facts.suppress = lists_.IsInSuppressListLower(facts.lowerName);
+                facts.listsGeneration = lists_.Generation();
+            }
+            ignore = facts.ignore;
+            boost = facts.boost;
+            super = facts.super && mode == wmExperte;
+            suppress = facts.suppress && mode == wmExperte;
         }
 
         const std::uint64_t ws = record.VMCounters.WorkingSetSize;
@@ -112,6 +125,16 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
         if (cpu > topCpu) {
             topCpuPid = pid;
             topCpu = cpu;
+        }
+    }
+
+    // Facts of processes that have gone are forgotten.
+    for (auto it = pathFacts_.begin(); it != pathFacts_.end();) {
+        if (!it->second.seen) {
+            it = pathFacts_.erase(it);
+        } else {
+            it->second.seen = false;
+            ++it;
         }
     }
 

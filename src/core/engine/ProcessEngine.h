@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "engine/ProcessTable.h"
 #include "engine/TreatmentLists.h"
@@ -50,6 +51,19 @@ public:
     int WorkingMode() const { return views_.tbRookieExpoeriencedExpert.Position; }
 
 private:
+    // What cannot change for one process as long as its path stays: the lower-cased path, the
+    // always-skip decision and the list membership (until a list changes). Keyed by process id;
+    // an id that names another path now is learnt anew.
+    struct PathFacts {
+        bool known = false;
+        bool seen = false;
+        bool alwaysSkip = false;
+        bool ignore = false, boost = false, super = false, suppress = false;
+        std::uint64_t listsGeneration = 0;
+        std::string imageName;
+        std::string lowerName;
+    };
+
     void UpdateTopTexts(std::int64_t topMemPid, std::int64_t topCpuPid);
 
     TWindowFlags& flags_;      // not owned
@@ -57,6 +71,7 @@ private:
     IProcessOps& ops_;         // not owned
     const ILocale& locale_;    // not owned
     TProcessEngineViews views_;
+    std::unordered_map<std::uint32_t, PathFacts> pathFacts_;
 };
 
 }  // namespace quillon

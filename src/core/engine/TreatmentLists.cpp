@@ -130,10 +130,20 @@ std::vector<std::string> TTreatmentLists::BuildForm(const ui::TStringGrid& grid)
     return form;
 }
 
-void TTreatmentLists::ConstructIgnoreString() { skip_ = BuildForm(gridIgnore); }
-void TTreatmentLists::ConstructBoostString() { boost_ = BuildForm(gridProtectAndBoost); }
-void TTreatmentLists::ConstructSuppressString() { suppress_ = BuildForm(gridSuppress); }
+void TTreatmentLists::ConstructIgnoreString() {
+    skip_ = BuildForm(gridIgnore);
+    ++generation_;
+}
+void TTreatmentLists::ConstructBoostString() {
+    boost_ = BuildForm(gridProtectAndBoost);
+    ++generation_;
+}
+void TTreatmentLists::ConstructSuppressString() {
+    suppress_ = BuildForm(gridSuppress);
+    ++generation_;
+}
 void TTreatmentLists::ConstructSuperBoostString() {
+    ++generation_;
     superBoost_.clear();
     if (gridSuperBoost.RowCount() > 1)
         superBoost_ = locale_.LowerCase(TrimWhite(gridSuperBoost.Cell(1, 1)));

@@ -82,6 +82,10 @@ public:
     const std::string& FSuperBoostString() const { return superBoost_; }
     const std::vector<std::string>& FAlwaysSkipstring() const { return alwaysSkip_; }
 
+    // Counts the rebuilds of the lists' lower-case forms: a membership learnt at one generation
+    // holds until the next.
+    std::uint64_t Generation() const { return generation_; }
+
 private:
     std::vector<std::string> BuildForm(const ui::TStringGrid& grid) const;
     static bool AnyEntryContains(const std::vector<std::string>& entries, std::string_view lowerPath);
@@ -93,6 +97,7 @@ private:
     std::vector<std::string> suppress_;
     std::string superBoost_;
     std::vector<std::string> alwaysSkip_;
+    std::uint64_t generation_ = 0;
 };
 
 // Sets a grid up as an empty list grid: two columns, the header row "# " / "Name".

@@ -1,0 +1,314 @@
+// What Quillon.exe itself costs a user, measured on the real program next to a reference (a
+// plain message-loop window, trivial_window.exe) in the same run. Prints medians:
+//   start-up      time from CreateProcess to the shown main window, against the reference;
+//   idle CPU      share of one core of the whole process, window expanded with the grid, then
+//                 with CHILDREN extra idle processes running;
+//   memory        committed private bytes after SETTLE seconds, then after OPTIMISE
+//                 optimisation runs (the "Jetzt optimieren" tile) and SPAWN process starts and
+//                 exits: the growth.
+// Usage: cost_bench.exe [--runs N] [--window-seconds S] [--windows N] [--children N]
+//                       [--settle-seconds S] [--optimise N] [--spawn N] [--only startup|idle|memory]
+// A timed harness, not a test: it prints figures and exits 0 (1 when the program cannot start).
+//
+// Under Wine the system's figures of another process are incomplete (no private bytes, coarse
+// times), so CPU time and memory are read where Wine keeps them, in the Linux process of each
+// program (Z:\proc\PID: schedstat of every thread in nanoseconds; smaps_rollup). "Private" is
+// Private_Clean + Private_Dirty there: memory only this process holds.
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "../../tests/e2e/E2eSupport.h"
+#include "../../tests/e2e/Screenshot.h"
+
+using namespace quillon;
+using namespace quillon::e2e;
+
+namespace {
+
+struct Options {
+    int runs = 7;
+    int windowSeconds = 10;
+    int windows = 5;
+    int children = 300;
+    int settleSeconds = 300;
+    int optimise = 1000;
+    int spawn = 10000;
+    std::string only;
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Seconds() {
+    LARGE_INTEGER t, f;
+    QueryPerformanceCounter(&t);
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// The shown top-level window of `pid` with `caption`, polled every 2 ms.
+HWND WaitShown(DWORD pid, const wchar_t* caption, double timeoutSeconds) {
+    const double end = Seconds() + timeoutSeconds;
+    while (Seconds() < end) {
+        for (HWND w = FindWindowExW(nullptr, nullptr, nullptr, caption); w; w = FindWindowExW(nullptr, w, nullptr, caption)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == pid && IsWindowVisible(w)) return w;
+        }
+        Sleep(2);
+    }
+    return nullptr;
+}
+
+bool CloseAndWait(StartedProcess& p, HWND window) {
+    if (!p.process) return false;
+    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+    const bool ended = WaitForSingleObject(p.process.get(), 20000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(p.process.get(), 1);
+    p.process.reset();
+    return ended;
+}
+
+std::string ReadLinuxFile(const std::wstring& path) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return {};
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buffer, sizeof(buffer), &got, nullptr) && got > 0) text.append(buffer, got);
+    CloseHandle(f);
+    return text;
+}
+
+// The Linux process that runs `exe` (the newest when there are several), 0 when none.
+long LinuxPid(const std::string& exe) {
+    long best = 0;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &fd);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+        const long pid = std::wcstol(fd.cFileName, nullptr, 10);
+        if (pid <= 0) continue;
+        std::string cmd = ReadLinuxFile(L"Z:\\proc\\" + std::to_wstring(pid) + L"\\cmdline");
+        for (char& c : cmd)
+            if (c == 0) c = ' ';
+        if (cmd.find(exe) != std::string::npos && cmd.find("cost_bench") == std::string::npos && pid > best) best = pid;
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    return best;
+}
+
+// CPU time of all threads of a Linux process, in nanoseconds.
+std::uint64_t CpuNanoseconds(long pid) {
+    std::uint64_t sum = 0;
+    const std::wstring dir = L"Z:\\proc\\" + std::to_wstring(pid) + L"\\task\\";
+    WIN32_FIND_DATAW fd;
+    HANDLE find = FindFirstFileW((dir + L"*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (fd.cFileName[0] == L'.') continue;
+        sum += std::strtoull(ReadLinuxFile(dir + fd.cFileName + L"\\schedstat").c_str(), nullptr, 10);
+    } while (FindNextFileW(find, &fd));
+    FindClose(find);
+    return sum;
+}
+
+// A line "Name:   N kB" of smaps_rollup, in MiB.
+double RollupMiB(long pid, const char* name) {
+    const std::string text = ReadLinuxFile(L"Z:\\proc\\" + std::to_wstring(pid) + L"\\smaps_rollup");
+    const std::size_t at = text.find(std::string("\n") + name + ":");
+    if (at == std::string::npos) return 0;
+    return std::strtod(text.c_str() + at + std::strlen(name) + 2, nullptr) / 1024.0;
+}
+
+double PrivateMiB(long pid) { return RollupMiB(pid, "Private_Clean") + RollupMiB(pid, "Private_Dirty"); }
+
+// CPU share of one core of each process over `windows` windows of `seconds`: the medians.
+std::vector<double> IdleShares(const std::vector<long>& processes, int windows, int seconds) {
+    std::vector<std::vector<double>> shares(processes.size());
+    for (int w = 0; w < windows; ++w) {
+        std::vector<std::uint64_t> before;
+        for (long p : processes) before.push_back(CpuNanoseconds(p));
+        const double t0 = Seconds();
+        Sleep(static_cast<DWORD>(seconds) * 1000);
+        const double wall = Seconds() - t0;
+        for (std::size_t i = 0; i < processes.size(); ++i)
+            shares[i].push_back(static_cast<double>(CpuNanoseconds(processes[i]) - before[i]) / 1e9 / wall * 100.0);
+    }
+    std::vector<double> medians;
+    for (auto& s : shares) medians.push_back(Median(s));
+    return medians;
+}
+
+
+void StartUp(const Options& o) {
+    std::vector<double> trivial, quillon;
+    for (int r = 0; r < o.runs; ++r) {
+        {
+            const double t0 = Seconds();
+            StartedProcess p = StartBeside(L"trivial_window.exe");
+            HWND w = WaitShown(p.pid, L"Trivial Window", 30);
+            if (w) trivial.push_back((Seconds() - t0) * 1000);
+            CloseAndWait(p, w);
+        }
+        {
+            const double t0 = Seconds();
+            StartedProcess p = StartBeside(L"Quillon.exe");
+            HWND w = WaitShown(p.pid, L"Velmora Quillon Pro", 60);
+            if (w) quillon.push_back((Seconds() - t0) * 1000);
+            Sleep(1500);  // let it finish its start before closing
+            CloseAndWait(p, w);
+        }
+    }
+    const double t = Median(trivial), q = Median(quillon);
+    std::printf("start-up to the shown window (median of %d): reference %.0f ms, Quillon %.0f ms, ratio %.2f\n",
+                static_cast<int>(quillon.size()), t, q, t > 0 ? q / t : 0);
+}
+
+// A program beside this one, its output thrown away.
+StartedProcess StartQuiet(const std::wstring& exe, const std::wstring& arguments) {
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr);
+    const std::wstring path = ExeDir() + L"\\" + exe;
+    std::wstring commandLine = L"\"" + path + L"\" " + arguments;
+    STARTUPINFOW si{sizeof(si)};
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = si.hStdOutput = si.hStdError = nul;
+    PROCESS_INFORMATION pi{};
+    StartedProcess started;
+    if (CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, ExeDir().c_str(), &si, &pi)) {
+        CloseHandle(pi.hThread);
+        started.process.reset(pi.hProcess);
+        started.pid = pi.dwProcessId;
+    }
+    CloseHandle(nul);
+    return started;
+}
+
+// Idle children: quillon_test_child.exe without stdin, ended through one named event.
+struct Children {
+    HANDLE end = CreateEventW(nullptr, TRUE, FALSE, L"QuillonCostBenchEnd");
+    std::vector<StartedProcess> list;
+    explicit Children(int n) {
+        for (int i = 0; i < n; ++i) {
+            StartedProcess p = StartQuiet(L"quillon_test_child.exe", L"--no-stdin --exit-event QuillonCostBenchEnd");
+            if (p.process) list.push_back(std::move(p));
+        }
+    }
+    ~Children() {
+        SetEvent(end);
+        for (auto& p : list) WaitForSingleObject(p.process.get(), 10000);
+        CloseHandle(end);
+    }
+};
+
+void Idle(const Options& o, RunningQuillon& q) {
+    StartedProcess ref = StartBeside(L"trivial_window.exe");
+    HWND refWindow = WaitShown(ref.pid, L"Trivial Window", 30);
+    if (!ShowProcessGrid(q, 20000)) std::printf("note: the grid did not show its rows\n");
+    Sleep(10000);
+    const long quillonPid = LinuxPid("Quillon.exe"), refPid = LinuxPid("trivial_window.exe");
+    if (!quillonPid || !refPid) std::printf("note: Linux process not found (Quillon %ld, reference %ld)\n", quillonPid, refPid);
+    auto s = IdleShares({quillonPid, refPid}, o.windows, o.windowSeconds);
+    std::printf("idle CPU, expanded with the grid (median of %d x %d s): reference %.3f %%, Quillon %.3f %% of one core\n",
+                o.windows, o.windowSeconds, s[1], s[0]);
+    if (o.children > 0) {
+        Children kids(o.children);
+        std::printf("started %d idle processes\n", static_cast<int>(kids.list.size()));
+        Sleep(15000);
+        s = IdleShares({quillonPid, refPid}, o.windows, o.windowSeconds);
+        std::printf("idle CPU with %d extra processes (median of %d x %d s): reference %.3f %%, Quillon %.3f %% of one core\n",
+                    static_cast<int>(kids.list.size()), o.windows, o.windowSeconds, s[1], s[0]);
+    }
+    CloseAndWait(ref, refWindow);
+}
+
+// One optimisation run through the tile: it greys while the run is busy and is white again after.
+bool OptimiseOnce(const RunningQuillon& q) {
+    const ui::TBounds tile = q.Layout().amtOptimize;
+    const RECT spot{q.S(tile.Left + 4), q.S(tile.Top + 4), q.S(tile.Left + 10), q.S(tile.Top + 8)};
+    auto enabled = [&] { return (AverageColor(q.window, spot) & 0xFF) == 0xFF; };
+    if (!WaitFor(enabled, 60000)) return false;
+    q.Click(tile);
+    PostMessageW(q.window, WM_MOUSEMOVE, 0, MAKELPARAM(q.S(20), q.S(300)));
+    WaitFor([&] { return !enabled(); }, 3000);
+    return WaitFor(enabled, 60000);
+}
+
+void Memory(const Options& o, RunningQuillon& q) {
+    StartedProcess ref = StartBeside(L"trivial_window.exe");
+    HWND refWindow = WaitShown(ref.pid, L"Trivial Window", 30);
+    const long quillonPid = LinuxPid("Quillon.exe"), refPid = LinuxPid("trivial_window.exe");
+    Sleep(static_cast<DWORD>(o.settleSeconds) * 1000);
+    const double settled = PrivateMiB(quillonPid);
+    std::printf("private memory after %d s: reference %.1f MiB, Quillon %.1f MiB (resident %.1f MiB, reference %.1f MiB)\n",
+                o.settleSeconds, PrivateMiB(refPid), settled, RollupMiB(quillonPid, "Rss"), RollupMiB(refPid, "Rss"));
+    int runs = 0;
+    const double t0 = Seconds();
+    for (int i = 0; i < o.optimise; ++i) runs += OptimiseOnce(q) ? 1 : 0;
+    std::printf("%d of %d optimisation runs finished in %.0f s; private memory %.1f MiB\n", runs, o.optimise,
+                Seconds() - t0, PrivateMiB(quillonPid));
+    const double t1 = Seconds();
+    int started = 0;
+    std::vector<StartedProcess> batch;
+    for (int i = 0; i < o.spawn; ++i) {
+        StartedProcess p = StartQuiet(L"quillon_test_child.exe", L"--no-stdin --exit-after 0");
+        if (p.process) {
+            ++started;
+            batch.push_back(std::move(p));
+        }
+        if (batch.size() == 8 || i + 1 == o.spawn) {
+            for (auto& b : batch) WaitForSingleObject(b.process.get(), 10000);
+            batch.clear();
+        }
+    }
+    std::printf("%d process starts and exits in %.0f s\n", started, Seconds() - t1);
+    Sleep(30000);  // the monitor has seen them go
+    const double after = PrivateMiB(quillonPid);
+    std::printf("committed private memory after that: Quillon %.1f MiB, growth %+.1f MiB\n", after, after - settled);
+    CloseAndWait(ref, refWindow);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        const int v = std::atoi(argv[i + 1]);
+        if (a == "--runs") o.runs = v;
+        else if (a == "--window-seconds") o.windowSeconds = v;
+        else if (a == "--windows") o.windows = v;
+        else if (a == "--children") o.children = v;
+        else if (a == "--settle-seconds") o.settleSeconds = v;
+        else if (a == "--optimise") o.optimise = v;
+        else if (a == "--spawn") o.spawn = v;
+        else if (a == "--only") o.only = argv[i + 1];
+    }
+    FreshUserData();
+    if (o.only.empty() || o.only == "startup") StartUp(o);
+    if (o.only.empty() || o.only == "idle" || o.only == "memory") {
+        RunningQuillon q;
+        if (!q.window) {
+            std::printf("Quillon.exe did not start\n");
+            return 1;
+        }
+        if (o.only.empty() || o.only == "idle") Idle(o, q);
+        if (o.only.empty() || o.only == "memory") Memory(o, q);
+    }
+    return 0;
+}
