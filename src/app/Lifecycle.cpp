@@ -98,7 +98,14 @@ void MainWindow::InitPaths() {
     hooks.SetGUIMode = [this](int mode) { form_->SetGUIMODE(ui::LookFromInt(mode)); };
     hooks.MemoryLimitPositionChanged = [this](double p) { fm_->tbMemoryLimitRegisteredPositionChanged(p); };
     hooks.CPULimitPositionChanged = [this](double p) { fm_->tbCPULimitRegisteredPositionChanged(p); };
-    hooks.RefreshAutostartCaption = [this] { autostart_->UpdateAutostartButton(); };
+    hooks.RefreshAutostartCaption = [this] {
+        // Asking the task scheduler takes a while: at start it waits until the window shows
+        // (the button is on the settings page).
+        if (IsWindowVisible(hwnd_))
+            autostart_->UpdateAutostartButton();
+        else
+            PostMessageW(hwnd_, WM_AUTOSTARTCAPTION, 0, 0);
+    };
     hooks.LoadActiveProfile = [this] {
         if (profileStore_) profileStore_->LoadActiveProfile();
     };
@@ -180,6 +187,10 @@ bool MainWindow::MaximizedNow() const {
 bool MainWindow::OnLifecycleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     switch (msg) {
         case WM_AFTERSHOW: life_.WMAfterShow(); return true;
+        case WM_AUTOSTARTCAPTION:
+            autostart_->UpdateAutostartButton();
+            Refresh();
+            return true;
         case WM_TIMER: {
             if (wp != kRunLaterTimer) return false;
             KillTimer(hwnd_, kRunLaterTimer);

@@ -208,6 +208,7 @@ private:
     void CloseUpdateWizard();
     bool OnUpdateWizardMessage(UINT msg);
     static constexpr UINT WM_WIZARDGONE = WM_APP + 46;
+    static constexpr UINT WM_AUTOSTARTCAPTION = WM_APP + 47;  // the start-with-Windows caption, after showing
     std::unique_ptr<win32::UpdateWizardWindow> wizardWindow_;
     std::vector<std::unique_ptr<win32::UpdateWizardWindow>> closedWizards_;
 
@@ -266,10 +267,12 @@ private:
     void SetHelpFile();  // the help pages beside the program, when they are there
     void StartTour();    // as if "Tutorial starten" had been clicked
     void ShowTourStep(const ui::TAssistentEntry& step);
+    bool EnsureTourBubble();  // makes the bubble's window on first use
     bool OpenLocalHelp(const std::string& page) const;
     bool OnTourMessage(UINT msg, WPARAM wp);  // Esc closes the bubble; it follows the window
     std::unique_ptr<ui::TTour> tour_;
     std::unique_ptr<win32::TourBubble> bubble_;
+    bool bubbleFailed_ = false;
     std::wstring helpFolder_;                  // empty: the help opens online
     std::string tourControl_;                  // the control the bubble points at
 

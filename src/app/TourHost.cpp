@@ -36,8 +36,7 @@ constexpr ChildName kChildNames[] = {
 void MainWindow::CreateTour() {
     tour_ = std::make_unique<ui::TTour>();
     tour_->lists = ui::LoadTourFile(win32::ToUtf8(ProgramFolder()) + ui::kTourFileName);
-    bubble_ = std::make_unique<win32::TourBubble>();
-    if (!bubble_->Create(hwnd_)) bubble_.reset();  // no bubble: the tour shows nothing
+    // The bubble's window is made when the tour first shows a step (most starts show none).
 
     ui::TTourView& v = tour_->view;
     v.IsShowing = [this] { return bubble_ && bubble_->IsShowing(); };
@@ -52,14 +51,6 @@ void MainWindow::CreateTour() {
         if (!local.empty() && OpenLocalHelp(local)) return;
         ShellExecuteW(nullptr, L"open", win32::ToWide(url).c_str(), nullptr, nullptr, SW_SHOW);  // failures ignored
     };
-    if (bubble_) {
-        bubble_->OnNext = [this] {
-            tour_->lblNextTutorTopicClick();
-            Refresh();
-        };
-        bubble_->OnClose = [this] { tour_->popiButtonClick(0); };
-        bubble_->OnAnchor = [this](const std::string& anchor) { tour_->htmlPopiInfoAnchorClick(anchor); };
-    }
 
     // A change of page closes the bubble and switches the list.
     form_->IsTourPopupShowing = v.IsShowing;
@@ -82,8 +73,26 @@ void MainWindow::StartTour() {
     Refresh();
 }
 
+bool MainWindow::EnsureTourBubble() {
+    if (bubble_) return true;
+    if (bubbleFailed_) return false;
+    auto bubble = std::make_unique<win32::TourBubble>();
+    if (!bubble->Create(hwnd_)) {
+        bubbleFailed_ = true;  // no bubble: the tour shows nothing
+        return false;
+    }
+    bubble_ = std::move(bubble);
+    bubble_->OnNext = [this] {
+        tour_->lblNextTutorTopicClick();
+        Refresh();
+    };
+    bubble_->OnClose = [this] { tour_->popiButtonClick(0); };
+    bubble_->OnAnchor = [this](const std::string& anchor) { tour_->htmlPopiInfoAnchorClick(anchor); };
+    return true;
+}
+
 void MainWindow::ShowTourStep(const ui::TAssistentEntry& step) {
-    if (!bubble_) return;
+    if (!EnsureTourBubble()) return;
     // The window has just been widened: its controls are where the new layout puts them.
     Relayout();
     UpdateWindow(hwnd_);
