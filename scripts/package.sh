@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the release binaries (preset mingw-release: -O2, no debug data, stripped; manifest, icon
-# and version resource kept) and writes what a Windows user downloads into dist/:
+# Builds the release binaries (preset mingw-release: -O2, stripped; manifest, icon and version
+# resource kept) and writes what a Windows user downloads into dist/:
 #   Quillon-<version>-win64.zip    portable: unzip anywhere and start Quillon.exe
 #   Quillon-<version>-setup.exe    the installer (NSIS)
 #   SHA256SUMS                     of both
+#   Quillon-<version>-debug.zip    not for users: the binaries' debug data (function names and
+#                                  lines) for crash analysis, matched through their debug link
 #   quillon.inf                    the update control file for this release (for the update server)
 # Usage: scripts/package.sh [VERSION]
 #   VERSION (or $QUILLON_VERSION): a.b.c.d; default: the file VERSION.
@@ -87,7 +89,11 @@ find "$STAGE" -exec touch -h -d "@$EPOCH" {} +
 mkdir -p "$DIST"
 ZIP="$DIST/$NAME.zip"
 SETUP="$DIST/Quillon-$VERSION-setup.exe"
-rm -f "$ZIP" "$SETUP" "$DIST/SHA256SUMS" "$DIST/quillon.inf"
+DEBUGZIP="$DIST/Quillon-$VERSION-debug.zip"
+rm -f "$ZIP" "$SETUP" "$DIST/SHA256SUMS" "$DIST/quillon.inf" "$DEBUGZIP"
+
+# ---- debug data, kept apart from what users get ------------------------------------------------
+(cd "$BUILD" && TZ=UTC zip -q -X -9 -j "$DEBUGZIP" Quillon.exe.debug Hooklet.dll.debug)
 
 # ---- portable zip: one folder Quillon-<version>-win64 ----------------------------------------------
 (cd "$STAGE_ROOT" && find "$NAME" -print | LC_ALL=C sort | TZ=UTC zip -q -X -9 -D "$ZIP" -@)

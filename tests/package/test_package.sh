@@ -52,7 +52,7 @@ for v in "$V1" "$V2"; do
 done
 D1="$W/dist-$V1"
 D2="$W/dist-$V2"
-check "dist files" "Quillon-$V1-setup.exe Quillon-$V1-win64.zip SHA256SUMS quillon.inf" "$(ls "$D1" | tr '\n' ' ' | sed 's/ $//')"
+check "dist files" "Quillon-$V1-debug.zip Quillon-$V1-setup.exe Quillon-$V1-win64.zip SHA256SUMS quillon.inf" "$(ls "$D1" | tr '\n' ' ' | sed 's/ $//')"
 check "SHA256SUMS verify" "0" "$(cd "$D1" && sha256sum --quiet -c SHA256SUMS >/dev/null 2>&1; echo $?)"
 check "SHA256SUMS names both" "2" "$(grep -cE "  Quillon-$V1-(setup\.exe|win64\.zip)$" "$D1/SHA256SUMS")"
 check "zip layout" \
@@ -61,6 +61,10 @@ check "zip layout" \
 check "zip: every help page" "$(ls data/help | wc -l)" "$(unzip -Z1 "$D1/Quillon-$V1-win64.zip" | grep -c "^Quillon-$V1-win64/help/.")"
 check "release exe has no debug sections" "0" \
   "$(unzip -p "$D1/Quillon-$V1-win64.zip" "Quillon-$V1-win64/Quillon.exe" >"$W/q.exe"; x86_64-w64-mingw32-objdump -h "$W/q.exe" | grep -c '\.debug')"
+check "debug zip: the debug data of both binaries, with line tables" "Hooklet.dll.debug Quillon.exe.debug 1" \
+  "$(unzip -Z1 "$D1/Quillon-$V1-debug.zip" | LC_ALL=C sort | tr '\n' ' ')$(unzip -p "$D1/Quillon-$V1-debug.zip" Quillon.exe.debug >"$W/q.debug"; x86_64-w64-mingw32-objdump -h "$W/q.debug" | grep -c '\.debug_line ')"
+check "release exe names its debug file" "Quillon.exe.debug" \
+  "$(x86_64-w64-mingw32-objcopy --dump-section .gnu_debuglink="$W/q.link" "$W/q.exe" "$W/q.tmp" 2>/dev/null; head -c 17 "$W/q.link" 2>/dev/null)"
 check "release exe keeps icon, version resource and manifest" "1 14 /* RT_GROUP_ICON */|1 VERSIONINFO|1 24 /* RT_MANIFEST */" \
   "$(x86_64-w64-mingw32-windres -i "$W/q.exe" -O rc 2>/dev/null | grep -E '^1 (14 |VERSIONINFO|24 )' | tr '\n' '|' | sed 's/|$//')"
 check "install.ini: empty key and update address" "ApiKey= ControlFileUrl=" \
