@@ -231,6 +231,7 @@ void Idle(const Options& o, RunningQuillon& q) {
         std::printf("started %d idle processes\n", static_cast<int>(kids.list.size()));
         Sleep(15000);
         s = IdleShares({quillonPid, refPid}, o.windows, o.windowSeconds);
+        if (WaitForSingleObject(q.app.process.get(), 0) == WAIT_OBJECT_0) std::printf("Quillon ended during the measurement\n");
         std::printf("idle CPU with %d extra processes (median of %d x %d s): reference %.3f %%, Quillon %.3f %% of one core\n",
                     static_cast<int>(kids.list.size()), o.windows, o.windowSeconds, s[1], s[0]);
     }

@@ -35,6 +35,11 @@ TPriorityCode TProcessEngine::GetPriorityCode(ProcessHandle handle) const {
     return PriorityCodeFromClass(ops_.GetPriorityClass(handle));
 }
 
+TPriorityCode TProcessEngine::CurrentPriorityCode(const TProcessRecord& record) const {
+    // The process list's class costs nothing; asking the process costs a call per refresh.
+    return record.PriorityClass != 0 ? PriorityCodeFromClass(record.PriorityClass) : GetPriorityCode(record.Handle.get());
+}
+
 void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
     if (flags_.FBlockRefresher || flags_.FApplicationCloses || flags_.FOptimizationBusy ||
         !flags_.FOptimizeTimerFired)
@@ -93,7 +98,7 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
             TProcessInfo& row = FProcessInfoList.Mutable(index);
             if (ws > row.i64MemBefore) row.i64MemBefore = ws;
             row.i64MemAfter = ws;
-            row.byNewPriority = GetPriorityCode(record.Handle.get());
+            row.byNewPriority = CurrentPriorityCode(record);
             row.ProcessRecord = std::move(record);
             row.bFoundInCurrentList = true;
             row.bIgnore = ignore;
@@ -106,7 +111,7 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
             ClearTreatment(row);
             row.PID = pid;
             row.i64MemBefore = row.i64MemAfter = ws;
-            row.byOriginalPriority = row.byNewPriority = GetPriorityCode(record.Handle.get());
+            row.byOriginalPriority = row.byNewPriority = CurrentPriorityCode(record);
             row.bFoundInCurrentList = true;
             row.ProcessRecord = std::move(record);
             row.bIgnore = ignore;

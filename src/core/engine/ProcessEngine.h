@@ -48,6 +48,8 @@ public:
 
     int FindProcessIndex(std::uint32_t pid) const { return FProcessInfoList.FindProcessIndex(pid); }
     TPriorityCode GetPriorityCode(ProcessHandle handle) const;
+    // The current priority of a listed process: from the list when it tells, else asked.
+    TPriorityCode CurrentPriorityCode(const TProcessRecord& record) const;
     int WorkingMode() const { return views_.tbRookieExpoeriencedExpert.Position; }
 
 private:

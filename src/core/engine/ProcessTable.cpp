@@ -33,8 +33,10 @@ void TProcessTable::RemoveUnseen() {
 }
 
 void TProcessTable::SortByMemBefore() {
-    std::sort(rows_.begin(), rows_.end(),
-              [](const TProcessInfo& a, const TProcessInfo& b) { return a.i64MemBefore > b.i64MemBefore; });
+    const auto larger = [](const TProcessInfo& a, const TProcessInfo& b) { return a.i64MemBefore > b.i64MemBefore; };
+    // Peaks rarely change between refreshes: an ordered table keeps its order and its index.
+    if (std::is_sorted(rows_.begin(), rows_.end(), larger)) return;
+    std::sort(rows_.begin(), rows_.end(), larger);
     indexValid_ = false;
 }
 

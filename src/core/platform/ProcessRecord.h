@@ -72,6 +72,9 @@ struct TProcessRecord {
     bool System = false;
     TVersionInfo VersionInfo;
     int _ImageIndex = 0;         // icon index in the system image list
+    // The priority class as the system's process list reports it (0x20 normal, 0x40 idle, ...);
+    // 0 when the list does not tell: the engine then asks the process.
+    std::uint32_t PriorityClass = 0;
 };
 
 }  // namespace quillon

@@ -28,7 +28,38 @@ std::int64_t Now() {
 
 constexpr std::size_t kMaxPathFacts = 1024;  // distinct executables remembered
 
+// Wine reports its own class codes as a process's base priority, Windows the base priority.
+bool ReportsClassCodes() {
+    static const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
 }  // namespace
+
+std::uint32_t PriorityClassOfBase(std::int32_t base, bool classCodes) {
+    if (classCodes) {
+        switch (base) {
+            case 1: return IDLE_PRIORITY_CLASS;
+            case 2: return NORMAL_PRIORITY_CLASS;
+            case 3: return HIGH_PRIORITY_CLASS;
+            case 4: return REALTIME_PRIORITY_CLASS;
+            case 5: return BELOW_NORMAL_PRIORITY_CLASS;
+            case 6: return ABOVE_NORMAL_PRIORITY_CLASS;
+            default: return 0;
+        }
+    }
+    switch (base) {
+        case 4: return IDLE_PRIORITY_CLASS;
+        case 6: return BELOW_NORMAL_PRIORITY_CLASS;
+        case 7:  // normal in the background or foreground where the system separates them
+        case 8:
+        case 9: return NORMAL_PRIORITY_CLASS;
+        case 10: return ABOVE_NORMAL_PRIORITY_CLASS;
+        case 13: return HIGH_PRIORITY_CLASS;
+        case 24: return REALTIME_PRIORITY_CLASS;
+        default: return 0;  // set some other way: the engine asks the process
+    }
+}
 
 long TProcessGatherer::LiveProcessHandles() { return gLiveHandles.load(std::memory_order_relaxed); }
 
@@ -89,6 +120,7 @@ bool TProcessGatherer::Gather(std::vector<TProcessRecord>& records) noexcept {
             r.VersionInfo.Description = t.facts.description;
             r.VersionInfo.ProductName = t.facts.productName;
             r._ImageIndex = t.facts.imageIndex;
+            r.PriorityClass = PriorityClassOfBase(e.basePriority, ReportsClassCodes());
             fresh.push_back(std::move(r));
         });
 

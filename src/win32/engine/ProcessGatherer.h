@@ -17,6 +17,12 @@
 
 namespace quillon::win32 {
 
+// The priority class a process list entry's base priority stands for; 0 when it stands for none
+// (then only the process itself can tell). `classCodes`: the system reports its class codes
+// (1 idle, 2 normal, 3 high, 4 real time, 5 below normal, 6 above normal) instead of base
+// priorities (4, 6, 7-9, 10, 13, 24), as Wine does.
+std::uint32_t PriorityClassOfBase(std::int32_t base, bool classCodes);
+
 class TProcessGatherer {
 public:
     TProcessGatherer();

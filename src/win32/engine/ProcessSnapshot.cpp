@@ -29,6 +29,7 @@ std::size_t WalkProcessSnapshot(const void* buffer, std::size_t bytes,
                     static_cast<std::uint64_t>(info->KernelTime.QuadPart);
         e.workingSet = info->WorkingSetSize;
         e.sessionId = info->SessionId;
+        e.basePriority = info->BasePriority;
 
         // The entry ends at the next one (or at the buffer's end for the last).
         const std::size_t entryEnd =

@@ -18,6 +18,7 @@ struct SnapshotEntry {
     std::uint64_t cpuTime = 0;    // user + kernel, 100 ns
     std::uint64_t workingSet = 0; // bytes
     std::uint32_t sessionId = 0;
+    std::int32_t basePriority = 0; // as the system reports it (see PriorityClassOfBase)
     std::wstring_view imageName;  // points into the buffer
     const std::byte* threads = nullptr;  // points into the buffer; may be unaligned (Wine)
     std::uint32_t threadCount = 0;       // only the threads that lie wholly inside the buffer

@@ -92,8 +92,18 @@ EditBinding::EditBinding(HWND parent, int id, std::string& text, std::wstring cu
     if (hwnd_ && !cueBanner.empty()) SendMessageW(hwnd_, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cueBanner.c_str()));
 }
 
+bool ChildControl::EnableChanged(bool enabled) {
+    if (!hwnd_ || shownEnabled_ == static_cast<int>(enabled)) return false;
+    shownEnabled_ = enabled ? 1 : 0;
+    EnableWindow(hwnd_, enabled);
+    return true;
+}
+
 void EditBinding::Sync() {
-    if (!hwnd_ || ToUtf8(WindowTextW(hwnd_)) == text_) return;
+    if (!hwnd_ || (shownKnown_ && shownText_ == text_)) return;
+    shownText_ = text_;
+    shownKnown_ = true;
+    if (ToUtf8(WindowTextW(hwnd_)) == text_) return;
     updating_ = true;
     SetWindowTextW(hwnd_, ToWide(text_).c_str());
     updating_ = false;
@@ -102,6 +112,8 @@ void EditBinding::Sync() {
 bool EditBinding::OnCommand(WORD code) {
     if (code != EN_CHANGE || updating_) return code == EN_CHANGE;
     text_ = ToUtf8(WindowTextW(hwnd_));
+    shownText_ = text_;
+    shownKnown_ = true;
     if (onChange_) onChange_();
     return true;
 }
@@ -187,8 +199,10 @@ void SpinEditBinding::Place(const ui::TBounds& b, UINT dpi, bool visible) {
 
 void SpinEditBinding::Sync() {
     if (!hwnd_) return;
-    EnableWindow(hwnd_, model_.Enabled);
-    if (updown_) EnableWindow(updown_, model_.Enabled);
+    if (EnableChanged(model_.Enabled) && updown_) EnableWindow(updown_, model_.Enabled);
+    if (shownKnown_ && shownText_ == model_.Text) return;
+    shownText_ = model_.Text;
+    shownKnown_ = true;
     if (ToUtf8(WindowTextW(hwnd_)) == model_.Text) return;
     updating_ = true;
     SetWindowTextW(hwnd_, ToWide(model_.Text).c_str());
@@ -200,6 +214,8 @@ bool SpinEditBinding::OnCommand(WORD code) {
     if (code != EN_CHANGE) return false;
     if (updating_) return true;
     model_.Text = ToUtf8(WindowTextW(hwnd_));
+    shownText_ = model_.Text;
+    shownKnown_ = true;
     if (onChange_) onChange_();
     return true;
 }
@@ -311,13 +327,16 @@ void HotKeyBinding::Place(const ui::TBounds& b, UINT dpi, bool visible, int maxW
 
 void HotKeyBinding::Sync() {
     if (!hwnd_) return;
-    EnableWindow(hwnd_, model_.Enabled);
+    EnableChanged(model_.Enabled);
     if (model_.Focused) {
         model_.Focused = false;
         SetFocus(hwnd_);
     }
     // Compared as shortcut values: while the user holds only modifiers the control shows them
     // and the model holds no combination yet; setting the control then would drop them.
+    if (shownKnown_ && shownHotKey_ == model_.HotKey) return;
+    shownHotKey_ = model_.HotKey;
+    shownKnown_ = true;
     if (FromHotkeyControl(static_cast<WORD>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0))) == model_.HotKey) return;
     updating_ = true;
     SendMessageW(hwnd_, HKM_SETHOTKEY, ToHotkeyControl(model_.HotKey), 0);
@@ -328,6 +347,8 @@ bool HotKeyBinding::OnCommand(WORD code) {
     if (code != EN_CHANGE) return false;
     if (updating_) return true;
     model_.HotKey = FromHotkeyControl(static_cast<WORD>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0)));
+    shownHotKey_ = model_.HotKey;
+    shownKnown_ = true;
     if (onChange_) onChange_();
     return true;
 }
@@ -338,15 +359,21 @@ ComboBinding::ComboBinding(HWND parent, int id, ui::TComboBox& model) : model_(m
 
 void ComboBinding::Sync() {
     if (!hwnd_) return;
-    EnableWindow(hwnd_, model_.Enabled);
+    EnableChanged(model_.Enabled);
     updating_ = true;
+    bool itemsChanged = false;
     if (shownItems_ != model_.Items) {
         SendMessageW(hwnd_, CB_RESETCONTENT, 0, 0);
         for (const std::string& item : model_.Items)
             SendMessageW(hwnd_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(item).c_str()));
         shownItems_ = model_.Items;
+        itemsChanged = true;
     }
-    if (ToUtf8(WindowTextW(hwnd_)) != model_.Text) SetWindowTextW(hwnd_, ToWide(model_.Text).c_str());
+    if (itemsChanged || !shownKnown_ || shownText_ != model_.Text) {
+        shownText_ = model_.Text;
+        shownKnown_ = true;
+        if (ToUtf8(WindowTextW(hwnd_)) != model_.Text) SetWindowTextW(hwnd_, ToWide(model_.Text).c_str());
+    }
     updating_ = false;
 }
 
@@ -359,6 +386,9 @@ bool ComboBinding::OnCommand(WORD code) {
     } else {
         model_.Text = ToUtf8(WindowTextW(hwnd_));
     }
+    // The edit part shows the chosen item once the list closes; the next Sync compares with it.
+    shownText_ = model_.Text;
+    shownKnown_ = true;
     if (model_.OnChange) model_.OnChange();
     return true;
 }
@@ -406,7 +436,7 @@ void HtmlLabelBinding::Sync() {
         label_.SetColors(color, background_, 0x1E6FC8, 0xFF0000);
     }
     label_.SetText(model_.Text);  // no-op while unchanged
-    EnableWindow(hwnd_, model_.Enabled);
+    EnableChanged(model_.Enabled);
 }
 
 }  // namespace quillon::win32

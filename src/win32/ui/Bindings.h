@@ -60,7 +60,12 @@ public:
     virtual bool OnCommand(WORD code) { return false; }
 
 protected:
+    // Enables or disables the control when the model's state differs from what was last set:
+    // a refresh with nothing changed makes no window call.
+    bool EnableChanged(bool enabled);
+
     HWND hwnd_ = nullptr;  // child of the host: destroyed with it
+    int shownEnabled_ = -1;  // what was last set; -1: nothing yet
 
 private:
     RECT placed_{};        // device pixels of the last placement
@@ -80,6 +85,8 @@ public:
 private:
     std::string& text_;
     std::function<void()> onChange_;
+    std::string shownText_;  // what the field shows (set by Sync or typed)
+    bool shownKnown_ = false;
     bool updating_ = false;
 };
 
@@ -111,6 +118,8 @@ private:
     RECT updownRect_{};
     bool updownVisible_ = false;
     bool updownPlaced_ = false;
+    std::string shownText_;  // what the field shows (set by Sync, typed or stepped)
+    bool shownKnown_ = false;
     bool updating_ = false;
     int wheel_ = 0;  // wheel delta not yet turned into steps
 };
@@ -143,6 +152,8 @@ private:
     static LRESULT CALLBACK FieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
     ui::THotKeyField& model_;
     std::function<void()> onChange_;
+    std::uint16_t shownHotKey_ = 0;  // the combination the control holds (set by Sync or typed)
+    bool shownKnown_ = false;
     bool updating_ = false;
 };
 
@@ -155,6 +166,8 @@ public:
 private:
     ui::TComboBox& model_;
     std::vector<std::string> shownItems_;
+    std::string shownText_;  // what the edit part shows (set by Sync, typed or chosen)
+    bool shownKnown_ = false;
     bool updating_ = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include "MonitorTestSupport.h"
 #include "win32/engine/ProcListMonitor.h"
+#include "win32/engine/ProcessGatherer.h"
 #include "win32/engine/ProcessFacts.h"
 #include "win32/platform/Win32ProcessOps.h"
 #include "win32/util/WinString.h"
@@ -191,7 +192,30 @@ TEST_F(ProcListMonitorTest, PriorityClassesRoundTripThroughTheMonitorsHandle) {
         // Without the privilege to raise priorities Windows grants "high" for "real time".
         if (cls == priority_class::Realtime && got == priority_class::High) continue;
         EXPECT_EQ(cls, got);
+        // The process list tells the same class (the engine then asks the process no more).
+        Fresh();
+        EXPECT_EQ(Record(child.Pid()).PriorityClass, got);
     }
+}
+
+TEST(PriorityClassOfBase, BasePrioritiesAndWinesClassCodes) {
+    using win32::PriorityClassOfBase;
+    const struct {
+        std::int32_t base;
+        bool codes;
+        std::uint32_t cls;
+    } cases[] = {
+        {4, false, priority_class::Idle},     {6, false, priority_class::BelowNormal},
+        {7, false, priority_class::Normal},   {8, false, priority_class::Normal},
+        {9, false, priority_class::Normal},   {10, false, priority_class::AboveNormal},
+        {13, false, priority_class::High},    {24, false, priority_class::Realtime},
+        {5, false, 0},                        {15, false, 0},  // set some other way: ask the process
+        {1, true, priority_class::Idle},      {2, true, priority_class::Normal},
+        {3, true, priority_class::High},      {4, true, priority_class::Realtime},
+        {5, true, priority_class::BelowNormal}, {6, true, priority_class::AboveNormal},
+        {0, true, 0},                         {8, true, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PriorityClassOfBase(c.base, c.codes), c.cls) << c.base << " " << c.codes;
 }
 
 }  // namespace
