@@ -37,6 +37,7 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     if (!hwnd) return false;
     dpi_ = win32::WindowDpi(hwnd);
     host_.Attach(hwnd, dpi_);
+    host_.onAccessibleAction = [this] { Refresh(); };  // a default action works like a click
     for (int i = 0; i < win32::kTrayIconCount; ++i)
         titleImages_[static_cast<std::size_t>(i)] = win32::MakeTrayIcon(i, win32::Scale(34, dpi_));
     images_ = win32::MakeWindowImageList(win32::Scale(16, dpi_));
@@ -356,6 +357,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     // The pages' and features' own messages first.
     LRESULT result = 0;
+    if (host_.OnAccessibilityMessage(msg, wp, lp, result)) return result;  // screen readers, test tools
     if ((tour_ && OnTourMessage(msg, wp)) || OnTrayMessage(msg, wp, lp, result) || OnLifecycleMessage(msg, wp, lp, result) || OnUpdateMessage(msg) || OnUpdateWizardMessage(msg) ||
         OnHomeMessage(msg, wp, lp, result) || OnOptionsMessage(msg, wp) || OnVirusMessage(msg, wp))
         return result;

@@ -152,6 +152,7 @@ void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, cons
     ValidateFocus();
     if (Widget* f = FocusedWidget(); f && cues_) DrawFocusRing(dc, p.R(f->FocusBounds()), std::max(1, p.S(1)));
     RestoreDC(dc, -1);
+    access_.NotifyChanges(window_);  // what was painted is what a screen reader is told
 }
 
 namespace {
@@ -310,9 +311,11 @@ void WidgetHost::ValidateFocus() {
 }
 
 void WidgetHost::SetFocusedWidget(Widget* w) {
-    if (w != focused_) InvalidateFocus(focused_);
+    const bool changed = w != focused_;
+    if (changed) InvalidateFocus(focused_);
     focused_ = w;
     InvalidateFocus(w);
+    if (changed && w && HasKeyboardFocus()) NotifyWinEvent(EVENT_OBJECT_FOCUS, window_, OBJID_CLIENT, AccessibleId(w));
 }
 
 int WidgetHost::ChildSlot(const ui::TBounds& child) const {
@@ -434,6 +437,7 @@ void WidgetHost::OnSetFocus() {
     EnableKeyboard();
     ValidateFocus();
     InvalidateFocus(focused_);
+    if (focused_) NotifyWinEvent(EVENT_OBJECT_FOCUS, window_, OBJID_CLIENT, AccessibleId(focused_));
 }
 
 void WidgetHost::OnKillFocus() { InvalidateFocus(focused_); }
@@ -481,6 +485,93 @@ LRESULT CALLBACK WidgetHost::MessageFilter(int code, WPARAM wp, LPARAM lp) {
         }
     }
     return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+}  // namespace quillon::win32
+
+// ---- accessibility ----
+
+namespace quillon::win32 {
+
+bool WidgetHost::OnAccessibilityMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (!window_) return false;
+    if (msg == WM_GETOBJECT) {
+        result = access_.OnGetObject(window_, wp, lp);
+        return result != 0;  // other objects: DefWindowProc's
+    }
+    if (msg != AccessibleHost::DefaultActionMessage()) return false;
+    result = 0;
+    // Checked again: the control may have gone or changed since the client asked.
+    Widget* w = AccessibleWidget(static_cast<LONG>(wp));
+    if (!w || !IsExposed(*w)) return true;
+    const ui::access::TAccessibleInfo info = w->Accessible();
+    if (info.DefaultAction.empty() || (info.State & ui::access::kUnavailable)) return true;
+    w->DoDefaultAction();
+    Invalidate();
+    if (onAccessibleAction) onAccessibleAction();
+    return true;
+}
+
+Widget* WidgetHost::AccessibleWidget(LONG id) const {
+    if (id < 1 || id > AccessibleWidgetCount()) return nullptr;
+    return widgets_[static_cast<std::size_t>(id - 1)].get();
+}
+
+LONG WidgetHost::AccessibleId(const Widget* w) const {
+    for (std::size_t i = 0; i < widgets_.size(); ++i)
+        if (widgets_[i].get() == w) return static_cast<LONG>(i) + 1;
+    return CHILDID_SELF;
+}
+
+bool WidgetHost::IsExposed(const Widget& w) const { return w.IsShown() && ui::access::Exposed(w.Accessible()); }
+
+unsigned WidgetHost::AccessibleState(const Widget& w) const {
+    unsigned s = w.Accessible().State;
+    if (!w.IsShown()) s |= ui::access::kInvisible;
+    if (!w.TabStop()) s &= ~static_cast<unsigned>(ui::access::kFocusable);
+    if (&w == FocusedWidget()) s |= ui::access::kFocused;
+    return s;
+}
+
+std::vector<LONG> WidgetHost::AccessibleIds() const {
+    std::vector<LONG> ids;
+    for (std::size_t i = 0; i < widgets_.size(); ++i)
+        if (IsExposed(*widgets_[i])) ids.push_back(static_cast<LONG>(i) + 1);
+    return ids;
+}
+
+std::vector<HWND> WidgetHost::AccessibleChildWindows() const {
+    std::vector<HWND> children;
+    if (!window_) return children;
+    for (HWND c = GetWindow(window_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c) && c != tooltip_) children.push_back(c);
+    return children;
+}
+
+LONG WidgetHost::AccessibleChildCount() const {
+    return static_cast<LONG>(AccessibleIds().size() + AccessibleChildWindows().size());
+}
+
+RECT WidgetHost::ScreenRect(const Widget& w) const {
+    const ui::TBounds b = w.Bounds();
+    const int d = static_cast<int>(dpi_);
+    RECT r{MulDiv(b.Left, d, 96), MulDiv(b.Top, d, 96), MulDiv(b.Right(), d, 96), MulDiv(b.Bottom(), d, 96)};
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+Widget* WidgetHost::AccessibleWidgetAt(POINT client) const {
+    const POINT d = ToDesign(client);
+    for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it)
+        if (IsExposed(**it) && (*it)->Bounds().Contains(d.x, d.y)) return it->get();
+    return nullptr;
+}
+
+void WidgetHost::FocusWidget(Widget* w) {
+    if (!window_ || !w || !w->IsShown() || !w->TabStop()) return;
+    EnableKeyboard();
+    if (GetFocus() != window_) SetFocus(window_);
+    SetFocusedWidget(w);
 }
 
 }  // namespace quillon::win32

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "win32/ui/AccessibleHost.h"
 #include "win32/ui/PaintBuffer.h"
 #include "win32/ui/Painter.h"
 #include "win32/ui/Widget.h"
@@ -90,6 +91,28 @@ public:
     Widget* FocusedWidget() const;
     bool FocusCuesShown() const { return cues_; }
 
+    // ---- accessibility (see AccessibleHost.h) ----
+    // WM_GETOBJECT and the posted default action of a control. True when the message was one
+    // of them (`result`: the answer); after a default action `onAccessibleAction` runs, so that
+    // the owner refreshes from the models as after a click.
+    bool OnAccessibilityMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    std::function<void()> onAccessibleAction;
+    // Accessible child ids: a control's place in the widget list plus one.
+    LONG AccessibleWidgetCount() const { return static_cast<LONG>(widgets_.size()); }
+    Widget* AccessibleWidget(LONG id) const;  // null for an id out of range
+    LONG AccessibleId(const Widget* w) const;
+    // Shown and described (role, not hidden): in the accessible tree.
+    bool IsExposed(const Widget& w) const;
+    // The model's state bits plus focus, hot-tracking and visibility of the host.
+    unsigned AccessibleState(const Widget& w) const;
+    std::vector<LONG> AccessibleIds() const;        // the exposed controls in paint order
+    LONG AccessibleChildCount() const;              // those and the child windows
+    std::vector<HWND> AccessibleChildWindows() const;  // visible direct child windows
+    RECT ScreenRect(const Widget& w) const;         // screen pixels
+    Widget* AccessibleWidgetAt(POINT client) const;  // the top-most exposed control there
+    // Gives the keyboard focus to `w` (a tab stop), as a click would.
+    void FocusWidget(Widget* w);
+
     Widget* WidgetAt(POINT client) const;
     // The first control whose Name() is `name`; null when there is none.
     Widget* FindByName(std::string_view name) const;
@@ -130,6 +153,7 @@ private:
     std::string tipText_;
     std::wstring tipWide_;
     PaintBuffer buffer_;  // back buffer, rebuilt only when the client grows
+    AccessibleHost access_{*this};  // after widgets_: goes (and disconnects) before them
 };
 
 }  // namespace quillon::win32

@@ -15,6 +15,7 @@ TEST(AccessibleInfo, ButtonNames) {
     } cases[] = {
         {"Jetzt optimieren...", "", "Jetzt optimieren...", "", ""},
         {"", "Einstellungen", "Einstellungen", "", ""},  // picture only: the hint names it
+        {">", "Erweiterte Ansicht an/aus", "Erweiterte Ansicht an/aus", "", ""},  // a symbol is a picture too
         {"&Ja", "", "Ja", "", "Alt+J"},
         {"Speichern", "Profil speichern", "Speichern", "Profil speichern", ""},  // the hint only describes
         {"Laden && Speichern", "", "Laden & Speichern", "", ""},  // "&&" is a plain ampersand, no key

@@ -17,6 +17,15 @@ unsigned EnabledState(bool enabled, bool focusable) {
     return focusable ? kFocusable : 0u;
 }
 
+// A caption of symbols only ("<", ">" of the expand button) is drawn as a picture: not a name.
+bool Readable(std::string_view caption) {
+    for (const char c : caption) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || std::isalnum(u)) return true;
+    }
+    return false;
+}
+
 void ReplaceDecimal(std::string& s, char decimal) {
     for (char& c : s)
         if (c == '.') c = decimal;
@@ -69,8 +78,9 @@ std::string LimitText(double value, char decimal) {
 TAccessibleInfo Describe(const TGlowButton& b) {
     TAccessibleInfo info;
     const std::string caption = CaptionText(b.Caption);
-    info.Name = caption.empty() ? b.Hint : caption;
-    info.Description = caption.empty() ? std::string() : b.Hint;
+    const bool pictureOnly = !Readable(caption);
+    info.Name = pictureOnly ? b.Hint : caption;
+    info.Description = pictureOnly ? std::string() : b.Hint;
     info.Role = TRole::PushButton;
     info.State = EnabledState(b.Enabled, true) | (b.Toggle && b.Down ? kPressed : 0u) | (b.Visible ? 0u : kInvisible);
     info.DefaultAction = kActionPress;

@@ -68,7 +68,7 @@ std::string CaptionShortcut(std::string_view caption);
 // A limit with its percent sign, as the limit sliders show it: "70 %", "72,5 %".
 std::string LimitText(double value, char decimal);
 
-// Picture-only buttons (no caption) are named by their hint.
+// Picture-only buttons (no caption, or one of symbols only such as ">") are named by their hint.
 TAccessibleInfo Describe(const TGlowButton& b);
 TAccessibleInfo Describe(const TButton& b);
 TAccessibleInfo Describe(const TMetroButton& b);
