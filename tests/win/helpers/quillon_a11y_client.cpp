@@ -15,6 +15,9 @@
 #include <oleacc.h>
 #include <shellapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
@@ -95,6 +98,7 @@ int main() {
                                              : FindWindowW(nullptr, argv[1]);
     const std::wstring command = argv[2];
     const std::string name = argc > 3 ? Utf8(argv[3]) : std::string();
+    _setmode(_fileno(stdout), _O_BINARY);  // lines end in "\n" alone
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IAccessible* root = nullptr;
     const HRESULT hr = AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),

@@ -1,0 +1,203 @@
+// Quillon.exe as a screen reader or test tool in another process sees it: the accessible tree
+// of the main window read by quillon_a11y_client.exe (AccessibleObjectFromWindow), controls
+// worked by name through their default action.
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <oleacc.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "E2eSupport.h"
+#include "settings/IniFile.h"
+#include "win32/util/UniqueHandle.h"
+#include "win32/util/WinString.h"
+
+namespace quillon::e2e {
+namespace {
+
+struct Node {
+    std::string id;  // the child id, "w" for a child window
+    long role = -1, state = -1;
+    std::string name, value, action;
+};
+
+// Runs the client against `window` and returns what it printed (empty after 30 s without an end).
+std::string RunClient(HWND window, const std::wstring& command, const std::string& name = {}) {
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    HANDLE readRaw = nullptr, writeRaw = nullptr;
+    if (!CreatePipe(&readRaw, &writeRaw, &sa, 0)) return {};
+    win32::unique_handle read(readRaw), write(writeRaw);
+    SetHandleInformation(read.get(), HANDLE_FLAG_INHERIT, 0);
+    std::wstring line = L"\"" + ExeDir() + L"\\quillon_a11y_client.exe\" " +
+                        std::to_wstring(reinterpret_cast<INT_PTR>(window)) + L" " + command;
+    if (!name.empty()) line += L" \"" + win32::ToWide(name) + L"\"";
+    STARTUPINFOW si{sizeof(si)};
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = write.get();
+    si.hStdError = write.get();
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+        return {};
+    win32::unique_handle process(pi.hProcess), thread(pi.hThread);
+    write.reset();  // the pipe ends when the client's copy closes
+    std::string out;
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(read.get(), buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    if (WaitForSingleObject(process.get(), 30000) != WAIT_OBJECT_0) {
+        TerminateProcess(process.get(), 1);
+        return {};
+    }
+    return out;
+}
+
+std::vector<Node> Tree(HWND window) {
+    std::vector<Node> nodes;
+    std::istringstream in(RunClient(window, L"tree"));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            f.push_back(line.substr(start, tab - start));
+        f.push_back(line.substr(start));
+        if (f.size() != 6) continue;
+        nodes.push_back({f[0], std::stol(f[1]), std::stol(f[2]), f[3], f[4], f[5]});
+    }
+    return nodes;
+}
+
+const Node* Find(const std::vector<Node>& tree, const std::string& name) {
+    for (const Node& n : tree)
+        if (n.name == name) return &n;
+    return nullptr;
+}
+
+std::string Dump(const std::vector<Node>& tree) {
+    std::string s;
+    for (const Node& n : tree) s += n.id + " " + std::to_string(n.role) + " " + n.name + " = " + n.value + "\n";
+    return s;
+}
+
+int CountRole(const std::vector<Node>& tree, long role) {
+    int n = 0;
+    for (const Node& x : tree) n += x.role == role;
+    return n;
+}
+
+// The home page by name and role; "Einstellungen" (a picture-only button) by its default action
+// opens the settings page; a check box there is ticked off by its default action, its state
+// follows and the setting is saved as when it is clicked.
+TEST(AccessibilityE2e, HomeAndSettingsPageReadAndWorkedByName) {
+    FreshUserData();
+    {
+        RunningQuillon q;
+        ASSERT_NE(q.window, nullptr);
+        std::vector<Node> home = Tree(q.window);
+        ASSERT_FALSE(home.empty()) << "no accessible children read from another process";
+        const Node* optimize = Find(home, "Jetzt optimieren...");
+        ASSERT_NE(optimize, nullptr) << Dump(home);
+        EXPECT_EQ(optimize->role, ROLE_SYSTEM_PUSHBUTTON);
+        EXPECT_EQ(optimize->action, "Drücken");
+        for (const char* pictureOnly : {"Einstellungen", "Anwendungsfinder", "Erweiterte Ansicht an/aus"}) {
+            const Node* b = Find(home, pictureOnly);
+            ASSERT_NE(b, nullptr) << pictureOnly << "\n" << Dump(home);
+            EXPECT_EQ(b->role, ROLE_SYSTEM_PUSHBUTTON) << pictureOnly;
+        }
+        const Node* mode = Find(home, "Arbeitsweise");
+        ASSERT_NE(mode, nullptr) << Dump(home);
+        EXPECT_EQ(mode->role, ROLE_SYSTEM_SLIDER);
+        EXPECT_EQ(mode->value, "Basis");
+        const Node* memory = Find(home, "Speicherlast");  // the pie or the dial, whichever the look shows
+        ASSERT_NE(memory, nullptr) << Dump(home);
+        EXPECT_NE(memory->value.find(" %"), std::string::npos) << memory->value;
+        EXPECT_EQ(CountRole(home, ROLE_SYSTEM_CHECKBUTTON), 0) << "the settings page's check boxes are hidden\n" << Dump(home);
+        EXPECT_EQ(Find(home, "Einstellungen")->state & STATE_SYSTEM_PRESSED, 0);
+
+        EXPECT_EQ(RunClient(q.window, L"do", "Einstellungen"), "done\n");
+        std::vector<Node> settings;
+        ASSERT_TRUE(WaitFor([&] {
+            settings = Tree(q.window);
+            return CountRole(settings, ROLE_SYSTEM_CHECKBUTTON) > 0;
+        })) << Dump(settings);
+        EXPECT_NE(Find(settings, "Einstellungen")->state & STATE_SYSTEM_PRESSED, 0) << "the toggle button is down";
+
+        const std::string balloon = "Beim Minimieren in den Infobereich der Taskleiste Nachricht anzeigen";
+        const Node* box = Find(settings, balloon);
+        ASSERT_NE(box, nullptr) << Dump(settings);
+        EXPECT_EQ(box->role, ROLE_SYSTEM_CHECKBUTTON);
+        ASSERT_NE(box->state & STATE_SYSTEM_CHECKED, 0) << "checked by default";
+        EXPECT_EQ(box->action, "Deaktivieren");
+        EXPECT_EQ(RunClient(q.window, L"do", balloon), "done\n");
+        const Node* after = nullptr;
+        EXPECT_TRUE(WaitFor([&] {
+            settings = Tree(q.window);
+            after = Find(settings, balloon);
+            return after && !(after->state & STATE_SYSTEM_CHECKED);
+        })) << Dump(settings);
+        if (after) EXPECT_EQ(after->action, "Aktivieren");
+
+        // Disabled controls are unavailable, and their default action is refused.
+        const Node* limit = nullptr;
+        for (const Node& n : settings)
+            if (n.role == ROLE_SYSTEM_SLIDER && n.value == "70 %") limit = &n;
+        ASSERT_NE(limit, nullptr) << Dump(settings);
+        EXPECT_NE(limit->state & STATE_SYSTEM_UNAVAILABLE, 0) << "off while automatic optimisation is off";
+        EXPECT_TRUE(q.Close());
+    }
+    const TIniFile ini(win32::ToUtf8(UserDataFolder() + L"\\Quillon.ini"));
+    EXPECT_EQ(ini.ReadInteger("Settings", "ShowBalloon", -1), 0) << "the default action saved as a click does";
+}
+
+// A client that still holds the object when the window has gone gets an error, no crash.
+TEST(AccessibilityE2e, ObjectOfAClosedWindowAnswersDisconnected) {
+    FreshUserData();
+    RunningQuillon q;
+    ASSERT_NE(q.window, nullptr);
+    // The client takes the object, then waits on its standard input.
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    HANDLE inR = nullptr, inW = nullptr, outR = nullptr, outW = nullptr;
+    ASSERT_TRUE(CreatePipe(&inR, &inW, &sa, 0));
+    ASSERT_TRUE(CreatePipe(&outR, &outW, &sa, 0));
+    win32::unique_handle inRead(inR), inWrite(inW), outRead(outR), outWrite(outW);
+    SetHandleInformation(inWrite.get(), HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(outRead.get(), HANDLE_FLAG_INHERIT, 0);
+    std::wstring line = L"\"" + ExeDir() + L"\\quillon_a11y_client.exe\" " +
+                        std::to_wstring(reinterpret_cast<INT_PTR>(q.window)) + L" hold";
+    STARTUPINFOW si{sizeof(si)};
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = inRead.get();
+    si.hStdOutput = outWrite.get();
+    si.hStdError = outWrite.get();
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
+    win32::unique_handle process(pi.hProcess), thread(pi.hThread);
+    inRead.reset();
+    outWrite.reset();
+    std::string out;
+    char buf[256];
+    DWORD got = 0;
+    while (out.find('\n') == std::string::npos && ReadFile(outRead.get(), buf, sizeof buf, &got, nullptr) && got > 0)
+        out.append(buf, got);
+    ASSERT_EQ(out, "ready\n");
+    ASSERT_TRUE(q.Close());  // Quillon ends while the client holds its object
+    DWORD written = 0;
+    WriteFile(inWrite.get(), "go\n", 3, &written, nullptr);
+    out.clear();
+    while (ReadFile(outRead.get(), buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    ASSERT_EQ(WaitForSingleObject(process.get(), 30000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(process.get(), &code);
+    EXPECT_EQ(code, 0u) << "the client survived the call";
+    ASSERT_EQ(out.rfind("hr 0x", 0), 0u) << out;
+    const unsigned long hr = std::stoul(out.substr(5), nullptr, 16);
+    EXPECT_TRUE(FAILED(static_cast<HRESULT>(hr))) << out;
+}
+
+}  // namespace
+}  // namespace quillon::e2e
