@@ -154,6 +154,51 @@ TEST(AccessibilityE2e, HomeAndSettingsPageReadAndWorkedByName) {
     EXPECT_EQ(ini.ReadInteger("Settings", "ShowBalloon", -1), 0) << "the default action saved as a click does";
 }
 
+HWND VisibleDialog(DWORD pid) {
+    for (HWND w = FindWindowW(L"TfmYesNoDlg", nullptr); w; w = FindWindowExW(nullptr, w, L"TfmYesNoDlg", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+// A message dialog's caption, text and buttons are read, and it is answered by default action.
+TEST(AccessibilityE2e, MessageDialogReadAndAnsweredByName) {
+    FreshUserData();
+    RunningQuillon q;
+    ASSERT_NE(q.window, nullptr);
+    ASSERT_EQ(RunClient(q.window, L"do", "Einstellungen"), "done\n");
+    ASSERT_TRUE(WaitFor([&] { return Find(Tree(q.window), "Einstellungen auf Standardwerte zurücksetzen") != nullptr; }));
+    // The question's modal loop runs after the client's call has returned.
+    ASSERT_EQ(RunClient(q.window, L"do", "Einstellungen auf Standardwerte zurücksetzen"), "done\n");
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = VisibleDialog(q.app.pid)) != nullptr; }, 10000));
+    std::vector<Node> tree;
+    ASSERT_TRUE(WaitFor([&] {
+        tree = Tree(dialog);
+        return Find(tree, "Ja") != nullptr;
+    })) << Dump(tree);
+    for (const char* button : {"Ja", "Nein"}) {
+        const Node* b = Find(tree, button);
+        ASSERT_NE(b, nullptr) << button << "\n" << Dump(tree);
+        EXPECT_EQ(b->role, ROLE_SYSTEM_PUSHBUTTON);
+        EXPECT_EQ(b->action, "Drücken");
+    }
+    bool textRead = false;
+    for (const Node& n : tree) textRead = textRead || n.name.find("auf die Startwerte zurücksetzen") != std::string::npos;
+    EXPECT_TRUE(textRead) << "the question's text\n" << Dump(tree);
+
+    EXPECT_EQ(RunClient(dialog, L"do", "Nein"), "done\n");
+    EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog) || VisibleDialog(q.app.pid) != dialog; }, 10000));
+    // The second question (the lists) follows; "Nein" answers it too.
+    HWND second = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (second = VisibleDialog(q.app.pid)) != nullptr; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return Find(Tree(second), "Nein") != nullptr; }));
+    EXPECT_EQ(RunClient(second, L"do", "Nein"), "done\n");
+    EXPECT_TRUE(WaitFor([&] { return VisibleDialog(q.app.pid) == nullptr; }, 10000));
+}
+
 // A client that still holds the object when the window has gone gets an error, no crash.
 TEST(AccessibilityE2e, ObjectOfAClosedWindowAnswersDisconnected) {
     FreshUserData();

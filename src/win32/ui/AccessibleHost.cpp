@@ -311,7 +311,9 @@ private:
     bool Alive() const { return host_ && IsWindow(window_); }
     Widget* WidgetOf(const VARIANT& child) const { return child.vt == VT_I4 ? host_->AccessibleWidget(child.lVal) : nullptr; }
 
-    // The shown controls (VT_I4 ids), then the child windows (VT_DISPATCH, one reference each).
+    // The shown controls (VT_I4 ids), then the child windows (VT_DISPATCH, one reference each):
+    // each as the system's client object of that window, which reads the window's text as its
+    // name (the message of a dialog) and its own children.
     std::vector<VARIANT> Children() const {
         std::vector<VARIANT> kids;
         for (LONG id : host_->AccessibleIds()) {
@@ -330,7 +332,7 @@ private:
     }
     static HRESULT ChildWindowObject(HWND c, VARIANT* out) {
         IDispatch* d = nullptr;
-        const HRESULT hr = AccessibleObjectFromWindow(c, static_cast<DWORD>(OBJID_WINDOW), IID_IDispatch, reinterpret_cast<void**>(&d));
+        const HRESULT hr = AccessibleObjectFromWindow(c, static_cast<DWORD>(OBJID_CLIENT), IID_IDispatch, reinterpret_cast<void**>(&d));
         if (FAILED(hr) || !d) return FAILED(hr) ? hr : E_FAIL;
         out->vt = VT_DISPATCH;
         out->pdispVal = d;

@@ -1,7 +1,7 @@
 #pragma once
 // The accessible object (IAccessible) of a window that hosts drawn controls: its children are
 // the shown controls of the host's own widget list, described from their models, followed by
-// the window's child windows (their own system objects). Screen readers and test tools in other
+// the window's child windows (the system's client objects of them). Screen readers and test tools in other
 // processes get it through WM_GETOBJECT (OBJID_CLIENT). UI thread only.
 //
 // Child ids are the controls' places in the widget list plus one: the list only grows, so an id
