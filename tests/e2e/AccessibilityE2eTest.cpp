@@ -199,6 +199,34 @@ TEST(AccessibilityE2e, MessageDialogReadAndAnsweredByName) {
     EXPECT_TRUE(WaitFor([&] { return VisibleDialog(q.app.pid) == nullptr; }, 10000));
 }
 
+// The process grid is a table whose rows carry the process names and their figures.
+TEST(AccessibilityE2e, ProcessGridRowsNamedByProcess) {
+    FreshUserData();
+    TestChild child;  // a process of a known name in the list
+    ASSERT_TRUE(child.Started());
+    RunningQuillon q;
+    ASSERT_NE(q.window, nullptr);
+    ASSERT_TRUE(ShowProcessGrid(q));
+    HWND grid = ProcessGrid(q);
+    ASSERT_NE(grid, nullptr);
+    std::vector<Node> rows;
+    const Node* self = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        rows = Tree(grid);
+        self = Find(rows, "quillon_test_child.exe");
+        return self != nullptr;
+    }, 15000)) << Dump(rows);
+    EXPECT_EQ(self->role, ROLE_SYSTEM_ROW);
+    EXPECT_NE(self->value.find("Akt. belegt: "), std::string::npos) << self->value;
+    EXPECT_GT(CountRole(rows, ROLE_SYSTEM_ROW), 3) << Dump(rows);
+    int selected = 0;
+    for (const Node& n : rows) selected += (n.state & STATE_SYSTEM_SELECTED) != 0;
+    EXPECT_EQ(selected, 1) << "the first row is selected when the grid shows";
+    // From the main window the grid is reached as a table among its children.
+    const std::vector<Node> main = Tree(q.window);
+    EXPECT_GE(CountRole(main, ROLE_SYSTEM_TABLE), 1) << Dump(main);
+}
+
 // A client that still holds the object when the window has gone gets an error, no crash.
 TEST(AccessibilityE2e, ObjectOfAClosedWindowAnswersDisconnected) {
     FreshUserData();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "win32/ui/WidgetHost.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -23,6 +22,7 @@ LONG RoleOf(TRole role) {
         case TRole::ProgressBar: return ROLE_SYSTEM_PROGRESSBAR;
         case TRole::Chart: return ROLE_SYSTEM_CHART;
         case TRole::PageTabList: return ROLE_SYSTEM_PAGETABLIST;
+        case TRole::Row: return ROLE_SYSTEM_ROW;
         case TRole::None: break;
     }
     return ROLE_SYSTEM_CLIENT;
@@ -58,7 +58,7 @@ bool IsSelf(const VARIANT& v) { return v.vt == VT_I4 && v.lVal == CHILDID_SELF; 
 // system's own client objects do.
 class AccessibleWindow final : public IAccessible, public IEnumVARIANT {
 public:
-    AccessibleWindow(WidgetHost& host, HWND window) : host_(&host), window_(window) {
+    AccessibleWindow(AccessibleSource& source, HWND window) : host_(&source), window_(window) {
         CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&std_));
     }
     void Disconnect() {
@@ -113,7 +113,8 @@ public:
         *out = nullptr;
         if (!Alive()) return RPC_E_DISCONNECTED;
         if (child.vt != VT_I4) return E_INVALIDARG;
-        return WidgetOf(child) ? S_FALSE : E_INVALIDARG;  // drawn controls are simple elements
+        TAccessibleInfo info;
+        return Element(child, info) ? S_FALSE : E_INVALIDARG;  // drawn elements are simple elements
     }
     STDMETHODIMP get_accName(VARIANT child, BSTR* out) override {
         return Text(child, out, &TAccessibleInfo::Name, [&](IAccessible* s) { return s->get_accName(child, out); });
@@ -145,15 +146,17 @@ public:
         if (!out) return E_POINTER;
         VariantInit(out);
         if (!Alive()) return RPC_E_DISCONNECTED;
+        out->vt = VT_I4;
         if (IsSelf(child)) {
-            out->vt = VT_I4;
-            out->lVal = ROLE_SYSTEM_CLIENT;
+            out->lVal = host_->AccessibleSelfRole();
             return S_OK;
         }
-        const Widget* w = WidgetOf(child);
-        if (!w) return E_INVALIDARG;
-        out->vt = VT_I4;
-        out->lVal = RoleOf(w->Accessible().Role);
+        TAccessibleInfo info;
+        if (!Element(child, info)) {
+            out->vt = VT_EMPTY;
+            return E_INVALIDARG;
+        }
+        out->lVal = RoleOf(info.Role);
         return S_OK;
     }
     STDMETHODIMP get_accState(VARIANT child, VARIANT* out) override {
@@ -161,19 +164,19 @@ public:
         VariantInit(out);
         if (!Alive()) return RPC_E_DISCONNECTED;
         if (IsSelf(child)) return std_ ? std_->get_accState(child, out) : E_FAIL;
-        const Widget* w = WidgetOf(child);
-        if (!w) return E_INVALIDARG;
+        TAccessibleInfo info;
+        if (!Element(child, info)) return E_INVALIDARG;
         out->vt = VT_I4;
-        out->lVal = StateOf(host_->AccessibleState(*w));
+        out->lVal = StateOf(info.State);
         return S_OK;
     }
     STDMETHODIMP get_accFocus(VARIANT* out) override {
         if (!out) return E_POINTER;
         VariantInit(out);
         if (!Alive()) return RPC_E_DISCONNECTED;
-        if (const Widget* w = host_->FocusedWidget()) {
+        if (const LONG id = host_->AccessibleFocusedId(); id != CHILDID_SELF) {
             out->vt = VT_I4;
-            out->lVal = host_->AccessibleId(w);
+            out->lVal = id;
             return S_OK;
         }
         const HWND focus = GetFocus();
@@ -194,20 +197,19 @@ public:
     STDMETHODIMP accSelect(long flags, VARIANT child) override {
         if (!Alive()) return RPC_E_DISCONNECTED;
         if (IsSelf(child)) return std_ ? std_->accSelect(flags, child) : E_FAIL;
-        Widget* w = WidgetOf(child);
-        if (!w) return E_INVALIDARG;
-        if (flags != SELFLAG_TAKEFOCUS || !w->TabStop()) return S_FALSE;
-        host_->FocusWidget(w);
-        return S_OK;
+        TAccessibleInfo info;
+        if (!Element(child, info)) return E_INVALIDARG;
+        if (!(flags & SELFLAG_TAKEFOCUS)) return S_FALSE;
+        return host_->AccessibleTakeFocus(child.lVal) ? S_OK : S_FALSE;
     }
     STDMETHODIMP accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
         if (!left || !top || !width || !height) return E_POINTER;
         *left = *top = *width = *height = 0;
         if (!Alive()) return RPC_E_DISCONNECTED;
         if (IsSelf(child)) return std_ ? std_->accLocation(left, top, width, height, child) : E_FAIL;
-        const Widget* w = WidgetOf(child);
-        if (!w) return E_INVALIDARG;
-        const RECT r = host_->ScreenRect(*w);
+        TAccessibleInfo info;
+        if (!Element(child, info)) return E_INVALIDARG;
+        const RECT r = host_->AccessibleScreenRect(child.lVal);
         *left = r.left;
         *top = r.top;
         *width = r.right - r.left;
@@ -235,7 +237,8 @@ public:
             finish(S_OK);
             return std_ ? std_->accNavigate(dir, start, out) : S_FALSE;
         }
-        if (start.vt != VT_I4 || !WidgetOf(start)) return finish(E_INVALIDARG);
+        TAccessibleInfo info;
+        if (!Element(start, info)) return finish(E_INVALIDARG);
         std::size_t at = kids.size();
         for (std::size_t i = 0; i < kids.size(); ++i)
             if (kids[i].vt == VT_I4 && kids[i].lVal == start.lVal) at = i;
@@ -256,18 +259,16 @@ public:
         HWND c = ChildWindowFromPointEx(window_, pt, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
         if (c && c != window_) return ChildWindowObject(c, out);
         out->vt = VT_I4;
-        const Widget* w = host_->AccessibleWidgetAt(pt);
-        out->lVal = w ? host_->AccessibleId(w) : CHILDID_SELF;
+        out->lVal = host_->AccessibleIdAt(pt);
         return S_OK;
     }
     STDMETHODIMP accDoDefaultAction(VARIANT child) override {
         if (!Alive()) return RPC_E_DISCONNECTED;
         if (IsSelf(child)) return DISP_E_MEMBERNOTFOUND;
-        const Widget* w = WidgetOf(child);
-        if (!w) return E_INVALIDARG;
-        const TAccessibleInfo info = w->Accessible();
+        TAccessibleInfo info;
+        if (!Element(child, info)) return E_INVALIDARG;
         if (info.DefaultAction.empty()) return DISP_E_MEMBERNOTFOUND;
-        if (!host_->IsExposed(*w) || (info.State & ui::access::kUnavailable)) return E_FAIL;
+        if (info.State & (ui::access::kUnavailable | ui::access::kInvisible)) return E_FAIL;
         return PostMessageW(window_, AccessibleHost::DefaultActionMessage(), static_cast<WPARAM>(child.lVal), 0) ? S_OK
                                                                                                                 : E_FAIL;
     }
@@ -293,7 +294,7 @@ public:
     STDMETHODIMP Skip(ULONG count) override {
         if (!Alive()) return RPC_E_DISCONNECTED;
         cursor_ += count;
-        return cursor_ <= static_cast<std::size_t>(host_->AccessibleChildCount()) ? S_OK : S_FALSE;
+        return cursor_ <= host_->AccessibleIds().size() + host_->AccessibleChildWindows().size() ? S_OK : S_FALSE;
     }
     STDMETHODIMP Reset() override {
         cursor_ = 0;
@@ -309,7 +310,9 @@ private:
         if (std_) std_->Release();
     }
     bool Alive() const { return host_ && IsWindow(window_); }
-    Widget* WidgetOf(const VARIANT& child) const { return child.vt == VT_I4 ? host_->AccessibleWidget(child.lVal) : nullptr; }
+    bool Element(const VARIANT& child, TAccessibleInfo& info) const {
+        return child.vt == VT_I4 && child.lVal > 0 && host_->AccessibleInfoOf(child.lVal, info);
+    }
 
     // The shown controls (VT_I4 ids), then the child windows (VT_DISPATCH, one reference each):
     // each as the system's client object of that window, which reads the window's text as its
@@ -344,13 +347,13 @@ private:
         *out = nullptr;
         if (!Alive()) return RPC_E_DISCONNECTED;
         if (IsSelf(child)) return std_ ? self(std_) : S_FALSE;
-        const Widget* w = WidgetOf(child);
-        if (!w) return E_INVALIDARG;
-        return ReturnText(w->Accessible().*field, out);
+        TAccessibleInfo info;
+        if (!Element(child, info)) return E_INVALIDARG;
+        return ReturnText(info.*field, out);
     }
 
     LONG refs_ = 1;
-    WidgetHost* host_;   // not owned; null once the host went
+    AccessibleSource* host_;  // not owned; null once the host went
     HWND window_;
     IAccessible* std_ = nullptr;  // the system's client object: frame-level answers for CHILDID_SELF
     std::size_t cursor_ = 0;
@@ -371,45 +374,56 @@ UINT AccessibleHost::DefaultActionMessage() {
     return message;
 }
 
-LRESULT AccessibleHost::OnGetObject(HWND window, WPARAM wp, LPARAM lp) {
-    if (static_cast<LONG>(lp) != OBJID_CLIENT) return 0;
+bool AccessibleHost::OnMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msg == DefaultActionMessage()) {
+        result = 0;
+        // Checked again: the element may have gone or changed since the client asked.
+        TAccessibleInfo info;
+        const LONG id = static_cast<LONG>(wp);
+        if (id > 0 && source_.AccessibleInfoOf(id, info) && !info.DefaultAction.empty() &&
+            !(info.State & (ui::access::kUnavailable | ui::access::kInvisible)))
+            source_.AccessibleDoDefaultAction(id);
+        return true;
+    }
+    if (msg != WM_GETOBJECT || static_cast<LONG>(lp) != OBJID_CLIENT) return false;
     if (!object_) {
         // Handing the object to another process marshals it: this thread needs COM.
         const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
         comInitialized_ = SUCCEEDED(hr);
-        object_ = new (std::nothrow) AccessibleWindow(host_, window);
-        if (!object_) return 0;
+        object_ = new (std::nothrow) AccessibleWindow(source_, window);
+        if (!object_) return false;
     }
-    return LresultFromObject(__uuidof(IAccessible), wp, static_cast<IAccessible*>(object_));
+    result = LresultFromObject(__uuidof(IAccessible), wp, static_cast<IAccessible*>(object_));
+    return true;
 }
 
 void AccessibleHost::NotifyChanges(HWND window) {
     if (!object_) return;
-    const std::size_t n = static_cast<std::size_t>(host_.AccessibleWidgetCount());
-    const std::size_t known = seen_.size();  // controls first seen now are recorded, not announced
-    if (known < n) seen_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const LONG id = static_cast<LONG>(i) + 1;
-        const Widget* w = host_.AccessibleWidget(id);
-        Seen now;
-        const TAccessibleInfo info = w->Accessible();
-        now.exposed = host_.IsExposed(*w);
-        if (now.exposed) {
-            now.name = info.Name;
-            now.value = info.Value;
-            now.state = host_.AccessibleState(*w);
-        }
-        Seen& before = seen_[i];
-        if (i >= known) {
-        } else if (now.exposed != before.exposed) {
-            NotifyWinEvent(now.exposed ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, window, OBJID_CLIENT, id);
-        } else if (now.exposed) {
-            if (now.name != before.name) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, id);
-            if (now.state != before.state) NotifyWinEvent(EVENT_OBJECT_STATECHANGE, window, OBJID_CLIENT, id);
-            if (now.value != before.value) NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window, OBJID_CLIENT, id);
-        }
-        before = std::move(now);
+    std::map<LONG, Seen> now;
+    for (const LONG id : source_.AccessibleIds()) {
+        TAccessibleInfo info;
+        if (!source_.AccessibleInfoOf(id, info)) continue;
+        Seen& s = now[id];
+        s.name = std::move(info.Name);
+        s.value = std::move(info.Value);
+        s.state = info.State;
     }
+    if (primed_) {
+        for (const auto& [id, s] : now) {
+            const auto before = seen_.find(id);
+            if (before == seen_.end()) {
+                NotifyWinEvent(EVENT_OBJECT_SHOW, window, OBJID_CLIENT, id);
+                continue;
+            }
+            if (s.name != before->second.name) NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, window, OBJID_CLIENT, id);
+            if (s.state != before->second.state) NotifyWinEvent(EVENT_OBJECT_STATECHANGE, window, OBJID_CLIENT, id);
+            if (s.value != before->second.value) NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, window, OBJID_CLIENT, id);
+        }
+        for (const auto& [id, s] : seen_)
+            if (!now.count(id)) NotifyWinEvent(EVENT_OBJECT_HIDE, window, OBJID_CLIENT, id);
+    }
+    seen_ = std::move(now);
+    primed_ = true;
 }
 
 }  // namespace quillon::win32

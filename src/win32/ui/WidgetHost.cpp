@@ -493,27 +493,8 @@ LRESULT CALLBACK WidgetHost::MessageFilter(int code, WPARAM wp, LPARAM lp) {
 
 namespace quillon::win32 {
 
-bool WidgetHost::OnAccessibilityMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-    if (!window_) return false;
-    if (msg == WM_GETOBJECT) {
-        result = access_.OnGetObject(window_, wp, lp);
-        return result != 0;  // other objects: DefWindowProc's
-    }
-    if (msg != AccessibleHost::DefaultActionMessage()) return false;
-    result = 0;
-    // Checked again: the control may have gone or changed since the client asked.
-    Widget* w = AccessibleWidget(static_cast<LONG>(wp));
-    if (!w || !IsExposed(*w)) return true;
-    const ui::access::TAccessibleInfo info = w->Accessible();
-    if (info.DefaultAction.empty() || (info.State & ui::access::kUnavailable)) return true;
-    w->DoDefaultAction();
-    Invalidate();
-    if (onAccessibleAction) onAccessibleAction();
-    return true;
-}
-
 Widget* WidgetHost::AccessibleWidget(LONG id) const {
-    if (id < 1 || id > AccessibleWidgetCount()) return nullptr;
+    if (id < 1 || id > static_cast<LONG>(widgets_.size())) return nullptr;
     return widgets_[static_cast<std::size_t>(id - 1)].get();
 }
 
@@ -525,19 +506,60 @@ LONG WidgetHost::AccessibleId(const Widget* w) const {
 
 bool WidgetHost::IsExposed(const Widget& w) const { return w.IsShown() && ui::access::Exposed(w.Accessible()); }
 
-unsigned WidgetHost::AccessibleState(const Widget& w) const {
-    unsigned s = w.Accessible().State;
-    if (!w.IsShown()) s |= ui::access::kInvisible;
-    if (!w.TabStop()) s &= ~static_cast<unsigned>(ui::access::kFocusable);
-    if (&w == FocusedWidget()) s |= ui::access::kFocused;
-    return s;
-}
-
 std::vector<LONG> WidgetHost::AccessibleIds() const {
     std::vector<LONG> ids;
     for (std::size_t i = 0; i < widgets_.size(); ++i)
         if (IsExposed(*widgets_[i])) ids.push_back(static_cast<LONG>(i) + 1);
     return ids;
+}
+
+bool WidgetHost::AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const {
+    const Widget* w = AccessibleWidget(id);
+    if (!w) return false;
+    info = w->Accessible();
+    if (info.Role == ui::access::TRole::None) return false;
+    if (!w->IsShown()) info.State |= ui::access::kInvisible;
+    if (!w->TabStop()) info.State &= ~static_cast<unsigned>(ui::access::kFocusable);
+    if (w == FocusedWidget()) info.State |= ui::access::kFocused;
+    return true;
+}
+
+RECT WidgetHost::AccessibleScreenRect(LONG id) const {
+    const Widget* w = AccessibleWidget(id);
+    const ui::TBounds b = w ? w->Bounds() : ui::TBounds{};
+    const int d = static_cast<int>(dpi_);
+    RECT r{MulDiv(b.Left, d, 96), MulDiv(b.Top, d, 96), MulDiv(b.Right(), d, 96), MulDiv(b.Bottom(), d, 96)};
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+LONG WidgetHost::AccessibleIdAt(POINT client) const {
+    const POINT d = ToDesign(client);
+    for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it)
+        if (IsExposed(**it) && (*it)->Bounds().Contains(d.x, d.y)) return AccessibleId(it->get());
+    return CHILDID_SELF;
+}
+
+LONG WidgetHost::AccessibleFocusedId() const {
+    const Widget* f = FocusedWidget();
+    return f ? AccessibleId(f) : CHILDID_SELF;
+}
+
+bool WidgetHost::AccessibleTakeFocus(LONG id) {
+    Widget* w = AccessibleWidget(id);
+    if (!window_ || !w || !w->IsShown() || !w->TabStop()) return false;
+    EnableKeyboard();
+    if (GetFocus() != window_) SetFocus(window_);
+    SetFocusedWidget(w);
+    return true;
+}
+
+void WidgetHost::AccessibleDoDefaultAction(LONG id) {
+    Widget* w = AccessibleWidget(id);
+    if (!w) return;
+    w->DoDefaultAction();
+    Invalidate();
+    if (onAccessibleAction) onAccessibleAction();
 }
 
 std::vector<HWND> WidgetHost::AccessibleChildWindows() const {
@@ -546,32 +568,6 @@ std::vector<HWND> WidgetHost::AccessibleChildWindows() const {
     for (HWND c = GetWindow(window_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         if (IsWindowVisible(c) && c != tooltip_) children.push_back(c);
     return children;
-}
-
-LONG WidgetHost::AccessibleChildCount() const {
-    return static_cast<LONG>(AccessibleIds().size() + AccessibleChildWindows().size());
-}
-
-RECT WidgetHost::ScreenRect(const Widget& w) const {
-    const ui::TBounds b = w.Bounds();
-    const int d = static_cast<int>(dpi_);
-    RECT r{MulDiv(b.Left, d, 96), MulDiv(b.Top, d, 96), MulDiv(b.Right(), d, 96), MulDiv(b.Bottom(), d, 96)};
-    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    return r;
-}
-
-Widget* WidgetHost::AccessibleWidgetAt(POINT client) const {
-    const POINT d = ToDesign(client);
-    for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it)
-        if (IsExposed(**it) && (*it)->Bounds().Contains(d.x, d.y)) return it->get();
-    return nullptr;
-}
-
-void WidgetHost::FocusWidget(Widget* w) {
-    if (!window_ || !w || !w->IsShown() || !w->TabStop()) return;
-    EnableKeyboard();
-    if (GetFocus() != window_) SetFocus(window_);
-    SetFocusedWidget(w);
 }
 
 }  // namespace quillon::win32

@@ -21,7 +21,9 @@
 
 namespace quillon::win32 {
 
-class WidgetHost {
+// Accessible child ids are the controls' places in the widget list plus one: the list only
+// grows, so an id stays the same control while the window lives.
+class WidgetHost final : private AccessibleSource {
 public:
     WidgetHost() = default;
     WidgetHost(const WidgetHost&) = delete;
@@ -95,23 +97,10 @@ public:
     // WM_GETOBJECT and the posted default action of a control. True when the message was one
     // of them (`result`: the answer); after a default action `onAccessibleAction` runs, so that
     // the owner refreshes from the models as after a click.
-    bool OnAccessibilityMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    bool OnAccessibilityMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+        return window_ && access_.OnMessage(window_, msg, wp, lp, result);
+    }
     std::function<void()> onAccessibleAction;
-    // Accessible child ids: a control's place in the widget list plus one.
-    LONG AccessibleWidgetCount() const { return static_cast<LONG>(widgets_.size()); }
-    Widget* AccessibleWidget(LONG id) const;  // null for an id out of range
-    LONG AccessibleId(const Widget* w) const;
-    // Shown and described (role, not hidden): in the accessible tree.
-    bool IsExposed(const Widget& w) const;
-    // The model's state bits plus focus, hot-tracking and visibility of the host.
-    unsigned AccessibleState(const Widget& w) const;
-    std::vector<LONG> AccessibleIds() const;        // the exposed controls in paint order
-    LONG AccessibleChildCount() const;              // those and the child windows
-    std::vector<HWND> AccessibleChildWindows() const;  // visible direct child windows
-    RECT ScreenRect(const Widget& w) const;         // screen pixels
-    Widget* AccessibleWidgetAt(POINT client) const;  // the top-most exposed control there
-    // Gives the keyboard focus to `w` (a tab stop), as a click would.
-    void FocusWidget(Widget* w);
 
     Widget* WidgetAt(POINT client) const;
     // The first control whose Name() is `name`; null when there is none.
@@ -137,6 +126,18 @@ private:
     std::vector<TabStopEntry> TabOrder(HWND include) const;
     int ChildSlot(const ui::TBounds& child) const;
     static LRESULT CALLBACK MessageFilter(int code, WPARAM wp, LPARAM lp);
+    // ---- AccessibleSource ----
+    Widget* AccessibleWidget(LONG id) const;  // null for an id out of range
+    LONG AccessibleId(const Widget* w) const;
+    bool IsExposed(const Widget& w) const;  // shown and described (a role, not hidden)
+    std::vector<LONG> AccessibleIds() const override;
+    bool AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const override;
+    RECT AccessibleScreenRect(LONG id) const override;
+    LONG AccessibleIdAt(POINT client) const override;
+    LONG AccessibleFocusedId() const override;
+    bool AccessibleTakeFocus(LONG id) override;
+    void AccessibleDoDefaultAction(LONG id) override;
+    std::vector<HWND> AccessibleChildWindows() const override;
 
     HWND window_ = nullptr;
     UINT dpi_ = 96;
@@ -153,7 +154,7 @@ private:
     std::string tipText_;
     std::wstring tipWide_;
     PaintBuffer buffer_;  // back buffer, rebuilt only when the client grows
-    AccessibleHost access_{*this};  // after widgets_: goes (and disconnects) before them
+    AccessibleHost access_{static_cast<AccessibleSource&>(*this)};  // after widgets_: goes (and disconnects) before them
 };
 
 }  // namespace quillon::win32

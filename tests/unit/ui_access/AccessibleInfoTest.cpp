@@ -148,5 +148,27 @@ TEST(AccessibleInfo, Sliders) {
     EXPECT_EQ(LimitText(70.25, ','), "70,25 %");
 }
 
+TEST(AccessibleInfo, GridRowNamedByProcess) {
+    TStringGrid grid("gridProcesses", 4, 3);
+    grid.SetCell(1, 0, "Name");
+    grid.SetCell(2, 0, "Akt. belegt");
+    grid.SetCell(3, 0, "Info");
+    grid.SetCell(1, 1, "<img src=\"ssys:3\">notepad&amp;co.exe");
+    grid.SetCell(2, 1, "12,5 MB");
+    grid.SetCell(3, 1, "[ 1,25% ] <br>Editor");
+    grid.SetCell(1, 2, "idle.exe");  // no memory figure, no info: only the name
+
+    const TAccessibleInfo first = DescribeGridRow(grid, 1, 1, {2, 3}, true);
+    EXPECT_EQ(first.Name, "notepad&co.exe");  // the icon tag is not read, the entity is decoded
+    EXPECT_EQ(first.Value, "Akt. belegt: 12,5 MB; Info: [ 1,25% ] Editor");
+    EXPECT_EQ(first.Role, TRole::Row);
+    EXPECT_NE(first.State & kSelected, 0u);
+
+    const TAccessibleInfo second = DescribeGridRow(grid, 2, 1, {2, 3}, false);
+    EXPECT_EQ(second.Name, "idle.exe");
+    EXPECT_EQ(second.Value, "");
+    EXPECT_EQ(second.State & kSelected, 0u);
+}
+
 }  // namespace
 }  // namespace quillon::ui::access

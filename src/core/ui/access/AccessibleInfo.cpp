@@ -31,6 +31,21 @@ void ReplaceDecimal(std::string& s, char decimal) {
         if (c == '.') c = decimal;
 }
 
+// Plain text of a cell on one line: mark-up gone, runs of white space one blank.
+std::string CellText(const std::string& cell) {
+    std::string out;
+    for (const char c : HTMLToPlainText(cell)) {
+        const bool space = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+        if (space) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 }  // namespace
 
 std::string CaptionText(std::string_view caption) {
@@ -190,6 +205,22 @@ TAccessibleInfo Describe(const TPageControl& p) {
     if (active >= 0 && active < p.PageCount()) info.Name = CaptionText(p.Caption(active));
     info.Role = TRole::PageTabList;
     info.State = kFocusable;
+    return info;
+}
+
+TAccessibleInfo DescribeGridRow(const TStringGrid& grid, int row, int nameCol, const std::vector<int>& valueCols,
+                                bool selected) {
+    TAccessibleInfo info;
+    info.Name = CellText(grid.Cell(nameCol, row));
+    for (const int col : valueCols) {
+        const std::string text = CellText(grid.Cell(col, row));
+        if (text.empty()) continue;
+        if (!info.Value.empty()) info.Value += "; ";
+        const std::string header = CellText(grid.Cell(col, 0));
+        info.Value += header.empty() ? text : header + ": " + text;
+    }
+    info.Role = TRole::Row;
+    info.State = kFocusable | (selected ? kSelected : 0u) | (grid.Enabled ? 0u : kUnavailable);
     return info;
 }
 

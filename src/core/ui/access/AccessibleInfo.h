@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/Button.h"
 #include "ui/CardPanel.h"
@@ -14,6 +15,7 @@
 #include "ui/MetroButton.h"
 #include "ui/PieChart.h"
 #include "ui/RealTrackBar.h"
+#include "ui/StringGrid.h"
 
 namespace quillon::ui::access {
 
@@ -27,6 +29,7 @@ enum class TRole {
     ProgressBar,
     Chart,
     PageTabList,
+    Row,  // a row of a table (the process grid)
 };
 
 // State bits, combined with |.
@@ -86,6 +89,11 @@ TAccessibleInfo Describe(const TGauge& g, char decimal);
 TAccessibleInfo Describe(const TPieChart& c);
 // The tabs: named by the active tab's caption.
 TAccessibleInfo Describe(const TPageControl& p);
+// A data row of a grid (row 0 is the header): named by the text of column `nameCol`; its value
+// lists the columns `valueCols` as "Header: text" joined by "; ", leaving out empty cells. Mark-up
+// and line breaks of the cells are read as plain text on one line.
+TAccessibleInfo DescribeGridRow(const TStringGrid& grid, int row, int nameCol, const std::vector<int>& valueCols,
+                                bool selected);
 // Plain text drawn from a string (window caption, status texts).
 TAccessibleInfo DescribeText(std::string text);
 
