@@ -227,6 +227,51 @@ TEST(AccessibilityE2e, ProcessGridRowsNamedByProcess) {
     EXPECT_GE(CountRole(main, ROLE_SYSTEM_TABLE), 1) << Dump(main);
 }
 
+HWND VisibleBubble(DWORD pid) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"QuillonTourBubble", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"QuillonTourBubble", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+std::wstring Caption(HWND w) {
+    wchar_t text[256] = {};
+    GetWindowTextW(w, text, 256);
+    return text;
+}
+
+// The tour is started, read and walked by name: its text, "Weiter >" and the close button.
+TEST(AccessibilityE2e, TourBubbleReadAndWalkedByName) {
+    FreshUserData();
+    RunningQuillon q;
+    ASSERT_NE(q.window, nullptr);
+    ASSERT_EQ(RunClient(q.window, L"do", "Tutorial starten"), "done\n");
+    HWND bubble = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (bubble = VisibleBubble(q.app.pid)) != nullptr; }, 10000));
+    std::vector<Node> tree;
+    ASSERT_TRUE(WaitFor([&] {
+        tree = Tree(bubble);
+        return Find(tree, "Weiter >") != nullptr;
+    })) << Dump(tree);
+    EXPECT_EQ(Find(tree, "Weiter >")->role, ROLE_SYSTEM_LINK);
+    EXPECT_EQ(Find(tree, "Schließen")->role, ROLE_SYSTEM_PUSHBUTTON);
+    bool textRead = false;
+    for (const Node& n : tree) textRead = textRead || (n.id == "w" && n.name.size() > 10);
+    EXPECT_TRUE(textRead) << "the step's text\n" << Dump(tree);
+
+    const std::wstring first = Caption(bubble) + L"|" + win32::ToWide(tree.back().name);
+    EXPECT_EQ(RunClient(bubble, L"do", "Weiter >"), "done\n");
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<Node> now = Tree(bubble);
+        return !now.empty() && Caption(bubble) + L"|" + win32::ToWide(now.back().name) != first;
+    })) << "the next step shows";
+    EXPECT_EQ(RunClient(bubble, L"do", "Schließen"), "done\n");
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(bubble); }));
+}
+
 // A client that still holds the object when the window has gone gets an error, no crash.
 TEST(AccessibilityE2e, ObjectOfAClosedWindowAnswersDisconnected) {
     FreshUserData();
