@@ -5,9 +5,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "ui/grid/GridCells.h"
+#include "win32/ui/SystemContrast.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -397,9 +399,11 @@ void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, in
 
 void ProcessGridWindow::PaintRows(HDC dc, const RECT& clip) {
     Painter p(dc, dpi_, fonts_);
+    const std::optional<ui::access::THighContrastPalette> contrast = SystemHighContrast();
+    if (contrast) p.SetPalette(&*contrast);  // the system's colours instead of the look's
     const int width = ClientWidth96();
     const int height = ClientHeight96();
-    SetDCBrushColor(dc, RGB(255, 255, 255));
+    SetDCBrushColor(dc, ToColorRef(p.C(0xFFFFFF)));
     FillRect(dc, &clip, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     const std::vector<ui::TGridColumnSpan> cols = Columns();
     const int rows = model_.gridProcesses.RowCount();

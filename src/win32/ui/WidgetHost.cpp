@@ -132,7 +132,10 @@ void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, cons
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     if (region) ExtSelectClipRgn(dc, region, RGN_AND);
     Painter p(dc, dpi_, fonts_);
-    SetDCBrushColor(dc, ToColorRef(background));
+    const std::optional<ui::access::THighContrastPalette> contrast =
+        highContrast ? highContrast() : std::optional<ui::access::THighContrastPalette>();
+    if (contrast) p.SetPalette(&*contrast);  // the system's colours instead of the look's
+    SetDCBrushColor(dc, ToColorRef(p.C(background)));
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     for (auto& w : widgets_) {
         if (!w->IsShown()) continue;

@@ -17,6 +17,7 @@
 #include "win32/ui/AccessibleHost.h"
 #include "win32/ui/PaintBuffer.h"
 #include "win32/ui/Painter.h"
+#include "win32/ui/SystemContrast.h"
 #include "win32/ui/Widget.h"
 
 namespace quillon::win32 {
@@ -97,10 +98,17 @@ public:
     // WM_GETOBJECT and the posted default action of a control. True when the message was one
     // of them (`result`: the answer); after a default action `onAccessibleAction` runs, so that
     // the owner refreshes from the models as after a click.
+    // A change of the system's colours or of its high-contrast mode repaints the controls (the
+    // message is left to the window as well).
     bool OnAccessibilityMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+        if (window_ && (msg == WM_SYSCOLORCHANGE || (msg == WM_SETTINGCHANGE && wp == SPI_SETHIGHCONTRAST)))
+            RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
         return window_ && access_.OnMessage(window_, msg, wp, lp, result);
     }
     std::function<void()> onAccessibleAction;
+    // The high-contrast palette at paint time (empty result: the look's colours); the system's
+    // by default, a fixed one in tests.
+    std::function<std::optional<ui::access::THighContrastPalette>()> highContrast = SystemHighContrast;
 
     Widget* WidgetAt(POINT client) const;
     // The first control whose Name() is `name`; null when there is none.

@@ -172,6 +172,33 @@ TEST(AccessibleHost, ObjectHeldPastTheHostAnswersDisconnected) {
     acc->Release();
 }
 
+// The pixel at (x, y) after the host painted into a memory bitmap of 100 x 60.
+COLORREF PaintedPixel(WidgetHost& host, int x, int y) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 100, 60);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    const RECT client{0, 0, 100, 60};
+    host.PaintTo(dc, client, 0xFFFFFF);
+    const COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return c;
+}
+
+TEST(HighContrastPaint, ControlsTakeThePalettesColoursWhileHighContrastIsOn) {
+    AccessWindow w(96);
+    w.host->Make<FillWidget>([] { return ui::TBounds{0, 0, 50, 60}; }, {}, Fixed(0x15498F));  // the look's blue
+    w.host->highContrast = [] { return std::optional<ui::access::THighContrastPalette>(); };  // off
+    EXPECT_EQ(PaintedPixel(*w.host, 10, 10), RGB(0x15, 0x49, 0x8F));
+    EXPECT_EQ(PaintedPixel(*w.host, 80, 10), RGB(0xFF, 0xFF, 0xFF));
+    w.host->highContrast = [] { return std::optional(ui::access::THighContrastPalette{0x000000, 0xFFFFFF, 0x1AEBFF}); };
+    EXPECT_EQ(PaintedPixel(*w.host, 10, 10), RGB(0x1A, 0xEB, 0xFF)) << "the accent: the highlight colour";
+    EXPECT_EQ(PaintedPixel(*w.host, 80, 10), RGB(0, 0, 0)) << "the white background: the window colour";
+}
+
 TEST(ActionMenuAccess, OwnerDrawnItemsCarryTheirCaptionAsText) {
     ui::TActionMenu model;
     ActionMenuWindow menu(model);
