@@ -127,6 +127,12 @@ TEST(AccessibilityE2e, HomeAndSettingsPageReadAndWorkedByName) {
         })) << Dump(settings);
         EXPECT_NE(Find(settings, "Einstellungen")->state & STATE_SYSTEM_PRESSED, 0) << "the toggle button is down";
 
+        // A caption drawn by an HTML label window beside its box is read as that window's name.
+        const std::string autoCaption = "Automatisch optimieren bei Speicherauslastung von 70%";
+        bool htmlCaptionRead = false;
+        for (const Node& n : settings) htmlCaptionRead = htmlCaptionRead || (n.id == "w" && n.name == autoCaption);
+        EXPECT_TRUE(htmlCaptionRead) << Dump(settings);
+
         const std::string balloon = "Beim Minimieren in den Infobereich der Taskleiste Nachricht anzeigen";
         const Node* box = Find(settings, balloon);
         ASSERT_NE(box, nullptr) << Dump(settings);
