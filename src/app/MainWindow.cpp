@@ -7,6 +7,7 @@
 
 #include "HostCommon.h"
 #include "resource.h"
+#include "ui/HtmlText.h"
 #include "win32/platform/VersionInfo.h"
 #include "win32/ui/Dpi.h"
 #include "win32/ui/DrawnIcons.h"
@@ -37,6 +38,7 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     if (!hwnd) return false;
     dpi_ = win32::WindowDpi(hwnd);
     host_.Attach(hwnd, dpi_);
+    host_.onAccessibleAction = [this] { Refresh(); };  // a default action works like a click
     for (int i = 0; i < win32::kTrayIconCount; ++i)
         titleImages_[static_cast<std::size_t>(i)] = win32::MakeTrayIcon(i, win32::Scale(34, dpi_));
     images_ = win32::MakeWindowImageList(win32::Scale(16, dpi_));
@@ -189,7 +191,7 @@ win32::HtmlLabelBinding& MainWindow::AddHtml(const ui::TLabel& model, std::funct
     font.Bold = bold;
     const int id = 2000 + static_cast<int>(html_.size());
     html_.push_back(HtmlSlot{std::make_unique<win32::HtmlLabelBinding>(hwnd_, id, model, font, std::move(color), background, vcenter),
-                             std::move(bounds), std::move(visible)});
+                             std::move(bounds), std::move(visible), &model});
     html_.back().binding->label().SetImages(images_.get(), static_cast<int>(dpi_));
     html_.back().binding->label().SetLinkKeys(true);  // its links are reached by Tab
     return *html_.back().binding;
@@ -266,7 +268,14 @@ void MainWindow::Refresh(bool everything) {
     if (grid_) grid_->ModelChanged();  // look or list option changed: only rows whose colours changed repaint
     cbAutoOptimizeCaption_.Text = fm_->cbAutoOptimizeRegistered.Caption;
     cbOnlyProtectCaption_.Text = fm_->cbOnlyBoostAndProtect.Caption;
-    for (HtmlSlot& h : html_) h.binding->Sync();
+    for (HtmlSlot& h : html_) {
+        h.binding->Sync();
+        // Screen readers read the label's window text: its mark-up as plain text.
+        if (std::string plain = HTMLToPlainText(h.model->Text); plain != h.accessibleText) {
+            h.accessibleText = std::move(plain);
+            SetWindowTextW(h.binding->hwnd(), win32::ToWide(h.accessibleText).c_str());
+        }
+    }
     if (tray_) tray_->Sync();
     if (fm_->piTitleBar.Visible != progressTimerOn_) {
         progressTimerOn_ = fm_->piTitleBar.Visible;
@@ -356,6 +365,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     // The pages' and features' own messages first.
     LRESULT result = 0;
+    if (host_.OnAccessibilityMessage(msg, wp, lp, result)) return result;  // screen readers, test tools
     if ((tour_ && OnTourMessage(msg, wp)) || OnTrayMessage(msg, wp, lp, result) || OnLifecycleMessage(msg, wp, lp, result) || OnUpdateMessage(msg) || OnUpdateWizardMessage(msg) ||
         OnHomeMessage(msg, wp, lp, result) || OnOptionsMessage(msg, wp) || OnVirusMessage(msg, wp))
         return result;

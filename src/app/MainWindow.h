@@ -329,6 +329,8 @@ private:
         std::unique_ptr<win32::HtmlLabelBinding> binding;
         std::function<ui::TBounds()> bounds;
         std::function<bool()> visible;
+        const ui::TLabel* model = nullptr;  // not owned
+        std::string accessibleText;         // the plain text last given to the label's window
     };
     std::vector<HtmlSlot> html_;
     win32::HtmlLabelBinding& AddHtml(const ui::TLabel& model, std::function<ui::TBounds()> bounds,

@@ -125,6 +125,13 @@ unique_hmenu ActionMenuWindow::BuildMenu() const {
         mi.fState = (item.Enabled || item.Separator ? MFS_ENABLED : MFS_GRAYED) | (item.Checked ? MFS_CHECKED : 0);
         mi.wID = kFirstCommand + static_cast<UINT>(i);
         mi.dwItemData = i;
+        // The caption as the item's text as well, though the item draws itself: the system's
+        // menu accessibility names the item (and its access key) from it for screen readers.
+        std::wstring text = ToWide(item.Caption);
+        if (!item.Separator && !text.empty()) {
+            mi.fMask |= MIIM_STRING;
+            mi.dwTypeData = text.data();
+        }
         InsertMenuItemW(menu.get(), GetMenuItemCount(menu.get()), TRUE, &mi);
     }
     return menu;

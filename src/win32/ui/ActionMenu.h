@@ -44,7 +44,7 @@ public:
     // The size of item `index` of the model at `dpi` (what WM_MEASUREITEM answers).
     SIZE MeasureItem(int index, UINT dpi) const;
     // The popup menu of the visible items, owner-drawn, disabled ones greyed. Item data: the
-    // model index.
+    // model index; item text: the caption (for screen readers; the item draws itself).
     unique_hmenu BuildMenu() const;
 
     // ---- the menu while it is up (tests drive it by keys) ----

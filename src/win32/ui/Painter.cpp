@@ -35,14 +35,14 @@ Painter::Painter(HDC dc, UINT dpi, FontCache& fonts) : dc_(dc), dpi_(dpi), fonts
 
 void Painter::Fill(const ui::TBounds& b, ui::TColor color) {
     const RECT rc = R(b);
-    SetDCBrushColor(dc_, ToColorRef(color));
+    SetDCBrushColor(dc_, ToColorRef(C(color)));
     FillRect(dc_, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
 void Painter::Frame(const ui::TBounds& b, ui::TColor color, int width96) {
     const int w = std::max(1, S(width96));
     const RECT rc = R(b);
-    SetDCBrushColor(dc_, ToColorRef(color));
+    SetDCBrushColor(dc_, ToColorRef(C(color)));
     auto brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
     const RECT edges[4] = {{rc.left, rc.top, rc.right, rc.top + w},
                            {rc.left, rc.bottom - w, rc.right, rc.bottom},
@@ -60,25 +60,25 @@ void Painter::RoundFill(const ui::TBounds& b, int radius96, ui::TColor fill, ui:
     path.AddArc(x + w - d, y + h - d, d, d, 0, 90);
     path.AddArc(x, y + h - d, d, d, 90, 90);
     path.CloseFigure();
-    Gdiplus::SolidBrush brush(ToGdip(fill));
+    Gdiplus::SolidBrush brush(ToGdip(C(fill)));
     graphics_->FillPath(&brush, &path);
-    Gdiplus::Pen pen(ToGdip(border), 1.0f);
+    Gdiplus::Pen pen(ToGdip(C(border)), 1.0f);
     graphics_->DrawPath(&pen, &path);
 }
 
 void Painter::Line(int x1, int y1, int x2, int y2, ui::TColor color, double width96) {
-    Gdiplus::Pen pen(ToGdip(color), Sf(width96));
+    Gdiplus::Pen pen(ToGdip(C(color)), Sf(width96));
     graphics_->DrawLine(&pen, Sf(x1), Sf(y1), Sf(x2), Sf(y2));
 }
 
 void Painter::Ellipse(const ui::TBounds& b, ui::TColor fill, BYTE alpha) {
-    Gdiplus::SolidBrush brush(ToGdip(fill, alpha));
+    Gdiplus::SolidBrush brush(ToGdip(C(fill), alpha));
     graphics_->FillEllipse(&brush, Sf(b.Left), Sf(b.Top), Sf(b.Width), Sf(b.Height));
 }
 
 void Painter::Arc(const ui::TBounds& b, double startDeg, double sweepDeg, ui::TColor color, double width96, BYTE alpha) {
     if (sweepDeg == 0) return;
-    Gdiplus::Pen pen(ToGdip(color, alpha), Sf(width96));
+    Gdiplus::Pen pen(ToGdip(C(color), alpha), Sf(width96));
     pen.SetStartCap(Gdiplus::LineCapFlat);
     pen.SetEndCap(Gdiplus::LineCapFlat);
     graphics_->DrawArc(&pen, Sf(b.Left), Sf(b.Top), Sf(b.Width), Sf(b.Height), static_cast<float>(startDeg),
@@ -87,7 +87,7 @@ void Painter::Arc(const ui::TBounds& b, double startDeg, double sweepDeg, ui::TC
 
 void Painter::PieSlice(const ui::TBounds& b, double startDeg, double sweepDeg, ui::TColor fill) {
     if (sweepDeg <= 0) return;
-    Gdiplus::SolidBrush brush(ToGdip(fill));
+    Gdiplus::SolidBrush brush(ToGdip(C(fill)));
     graphics_->FillPie(&brush, Sf(b.Left), Sf(b.Top), Sf(b.Width), Sf(b.Height), static_cast<float>(startDeg),
                        static_cast<float>(sweepDeg));
     Gdiplus::Pen pen(Gdiplus::Color(255, 255, 255, 255), Sf(1.5));
@@ -101,7 +101,7 @@ int Painter::Text(const ui::TBounds& b, std::string_view utf8, const FontSpec& f
     RECT rc = R(b);
     const std::wstring text = ToWide(utf8);
     SelectObjectGuard sel(dc_, fonts_.Get(font));
-    SetTextColor(dc_, ToColorRef(color));
+    SetTextColor(dc_, ToColorRef(C(color)));
     return DrawTextW(dc_, text.c_str(), static_cast<int>(text.size()), &rc, flags);
 }
 

@@ -12,6 +12,7 @@
 
 #include "ui/Color.h"
 #include "ui/Geometry.h"
+#include "ui/access/HighContrast.h"
 #include "win32/ui/GdiPlus.h"
 #include "win32/util/UniqueHandle.h"
 
@@ -75,12 +76,17 @@ public:
     void Icon(HICON icon, const ui::TBounds& b);
 
     Gdiplus::Graphics& G() { return *graphics_; }
+    // High contrast: every colour drawn from now on goes through `palette` (not owned; null:
+    // the look's colours as they are).
+    void SetPalette(const ui::access::THighContrastPalette* palette) { palette_ = palette; }
+    ui::TColor C(ui::TColor look) const { return palette_ ? ui::access::HighContrastColor(look, *palette_) : look; }
 
 private:
     HDC dc_;
     UINT dpi_;
     FontCache& fonts_;
     std::unique_ptr<Gdiplus::Graphics> graphics_;
+    const ui::access::THighContrastPalette* palette_ = nullptr;
 };
 
 }  // namespace quillon::win32

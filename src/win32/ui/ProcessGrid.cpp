@@ -5,9 +5,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "ui/grid/GridCells.h"
+#include "win32/ui/SystemContrast.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -319,6 +321,8 @@ void ProcessGridWindow::Select(int row, bool notify) {
     if (row < 1 || row >= model_.gridProcesses.RowCount()) return;
     model_.SelectRow(row);
     ModelChanged();
+    NotifyWinEvent(EVENT_OBJECT_SELECTION, hwnd_, OBJID_CLIENT, model_.Row());
+    if (GetFocus() == hwnd_) NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd_, OBJID_CLIENT, model_.Row());
     // The user's choice is shown even when the selection did not move (Home on row 1).
     ScrollTo(ui::TopRowShowing(topRow_, model_.Row(), model_.gridProcesses.RowCount(), PageRows()));
     if (notify) Notify();
@@ -395,9 +399,11 @@ void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, in
 
 void ProcessGridWindow::PaintRows(HDC dc, const RECT& clip) {
     Painter p(dc, dpi_, fonts_);
+    const std::optional<ui::access::THighContrastPalette> contrast = SystemHighContrast();
+    if (contrast) p.SetPalette(&*contrast);  // the system's colours instead of the look's
     const int width = ClientWidth96();
     const int height = ClientHeight96();
-    SetDCBrushColor(dc, RGB(255, 255, 255));
+    SetDCBrushColor(dc, ToColorRef(p.C(0xFFFFFF)));
     FillRect(dc, &clip, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     const std::vector<ui::TGridColumnSpan> cols = Columns();
     const int rows = model_.gridProcesses.RowCount();
@@ -488,6 +494,7 @@ void ProcessGridWindow::OnMouseLeave() {
 }
 
 LRESULT ProcessGridWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (LRESULT r = 0; access_.OnMessage(hwnd_, msg, wp, lp, r)) return r;  // screen readers: rows by name
     switch (msg) {
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: {
@@ -642,6 +649,53 @@ LRESULT ProcessGridWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         default: return DefWindowProcW(hwnd_, msg, wp, lp);
     }
+}
+
+// ---- accessibility ----
+
+std::vector<LONG> ProcessGridWindow::AccessibleIds() const {
+    std::vector<LONG> ids;
+    for (int row = 1; row < model_.gridProcesses.RowCount(); ++row)
+        if (!model_.gridProcesses.Cell(ui::kColName, row).empty()) ids.push_back(row);
+    return ids;
+}
+
+bool ProcessGridWindow::AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const {
+    const int row = static_cast<int>(id);
+    if (row < 1 || row >= model_.gridProcesses.RowCount()) return false;
+    const bool selected = row == model_.Row();
+    info = ui::access::DescribeGridRow(model_.gridProcesses, row, ui::kColName,
+                                       {ui::kColMemBefore, ui::kColMemAfter, ui::kColInfo}, selected);
+    if (selected && GetFocus() == hwnd_) info.State |= ui::access::kFocused;
+    if (!IsWindowVisible(hwnd_)) info.State |= ui::access::kInvisible;
+    return true;
+}
+
+RECT ProcessGridWindow::AccessibleScreenRect(LONG id) const {
+    // Rows above the view get negative places, rows below it places past the client's bottom.
+    const int slot = 1 + static_cast<int>(id) - topRow_;
+    const int d = static_cast<int>(dpi_);
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    RECT r{0, MulDiv(slot * kRowHeight, d, 96), client.right, MulDiv((slot + 1) * kRowHeight, d, 96)};
+    MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+LONG ProcessGridWindow::AccessibleIdAt(POINT client) const {
+    const int row = ui::RowAt(MulDiv(client.y, 96, static_cast<int>(dpi_)), topRow_, model_.gridProcesses.RowCount(), kRowHeight);
+    return row > 0 ? row : CHILDID_SELF;
+}
+
+LONG ProcessGridWindow::AccessibleFocusedId() const {
+    return GetFocus() == hwnd_ && model_.Row() > 0 ? model_.Row() : CHILDID_SELF;
+}
+
+bool ProcessGridWindow::AccessibleTakeFocus(LONG id) {
+    if (id < 1 || id >= model_.gridProcesses.RowCount()) return false;
+    SetFocus(hwnd_);
+    Select(static_cast<int>(id), true);
+    return true;
 }
 
 }  // namespace quillon::win32

@@ -17,6 +17,7 @@
 #include "ui/Geometry.h"
 #include "ui/grid/GridGeometry.h"
 #include "ui/grid/ProcessGrid.h"
+#include "win32/ui/AccessibleHost.h"
 #include "win32/ui/BaseWindow.h"
 #include "win32/ui/PaintBuffer.h"
 #include "win32/ui/Painter.h"
@@ -24,7 +25,9 @@
 
 namespace quillon::win32 {
 
-class ProcessGridWindow final : public BaseWindow<ProcessGridWindow> {
+// For screen readers the window is a table whose children are the data rows (child id = grid
+// row), each named by its process and valued with its memory and CPU figures.
+class ProcessGridWindow final : public BaseWindow<ProcessGridWindow>, private AccessibleSource {
 public:
     static constexpr const wchar_t* kClassName = L"QuillonProcessGrid";
 
@@ -89,6 +92,16 @@ private:
     void FitColumns();
     int ContentWidth(int col, int row);  // design pixels a cell or header needs
     int HeaderTwoLineWidth(int col);     // the header split in two lines; 0 for one word
+    // ---- AccessibleSource ----
+    std::vector<LONG> AccessibleIds() const override;
+    bool AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const override;
+    RECT AccessibleScreenRect(LONG id) const override;
+    LONG AccessibleIdAt(POINT client) const override;
+    LONG AccessibleFocusedId() const override;
+    bool AccessibleTakeFocus(LONG id) override;
+    void AccessibleDoDefaultAction(LONG) override {}
+    LONG AccessibleSelfRole() const override { return ROLE_SYSTEM_TABLE; }
+    std::vector<HWND> AccessibleChildWindows() const override { return {}; }
 
     ui::TProcessGrid& model_;
     Images images_{};
@@ -112,6 +125,7 @@ private:
     unique_hdc measureDc_;          // text measuring for the column fit
     std::vector<int> seenWidth_;    // per column: the widest content seen (design pixels)
     std::vector<bool> userSized_;   // per column: the user has dragged its width
+    AccessibleHost access_{static_cast<AccessibleSource&>(*this)};  // last: disconnects first
 };
 
 }  // namespace quillon::win32

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ui/HtmlText.h"
 #include "win32/ui/DrawnIcons.h"
 #include "win32/util/WinString.h"
 
@@ -169,6 +170,7 @@ void TourBubble::Show(const std::string& header, const std::string& markup, cons
     MakePictures();
     text_.SetText(markup);
     text_.ScrollTo(0);
+    SetWindowTextW(text_.hwnd(), ToWide(HTMLToPlainText(markup)).c_str());  // read by screen readers
     hotClose_ = hotNext_ = pressedClose_ = pressedNext_ = false;
     SetWindowTextW(hwnd_, ToWide(header).c_str());  // for screen readers and tests
     Place(control);
@@ -290,7 +292,49 @@ void TourBubble::OnPaint() {
     EndPaint(hwnd_, &ps);
 }
 
+bool TourBubble::AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const {
+    if (id != 1 && id != 2) return false;
+    info = {};
+    if (id == 1) {
+        info.Name = "Schließen";
+        info.Role = ui::access::TRole::PushButton;
+        info.DefaultAction = ui::access::kActionPress;
+        info.Shortcut = "Esc";
+    } else {
+        info.Name = "Weiter >";
+        info.Role = ui::access::TRole::Link;
+        info.DefaultAction = ui::access::kActionJump;
+    }
+    if (!IsShowing()) info.State |= ui::access::kInvisible;
+    return true;
+}
+
+RECT TourBubble::AccessibleScreenRect(LONG id) const {
+    RECT r = id == 1 ? CloseRect() : NextRect();
+    MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+LONG TourBubble::AccessibleIdAt(POINT client) const {
+    const RECT c = CloseRect(), n = NextRect();
+    if (PtInRect(&c, client)) return 1;
+    if (PtInRect(&n, client)) return 2;
+    return CHILDID_SELF;
+}
+
+void TourBubble::AccessibleDoDefaultAction(LONG id) {
+    // As a click: the handlers may show the next step or hide the bubble.
+    if (id == 1 && OnClose) OnClose();
+    else if (id == 2 && OnNext) OnNext();
+}
+
+std::vector<HWND> TourBubble::AccessibleChildWindows() const {
+    if (text_.hwnd() && IsWindowVisible(text_.hwnd())) return {text_.hwnd()};
+    return {};
+}
+
 LRESULT TourBubble::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (LRESULT r = 0; access_.OnMessage(hwnd_, msg, wp, lp, r)) return r;  // screen readers
     switch (msg) {
         case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
         case WM_ERASEBKGND: return 1;

@@ -11,13 +11,16 @@
 #include <string>
 
 #include "ui/tour/Tour.h"
+#include "win32/ui/AccessibleHost.h"
 #include "win32/ui/BaseWindow.h"
 #include "win32/ui/Painter.h"
 #include "win32/ui/html/HtmlLabel.h"
 
 namespace quillon::win32 {
 
-class TourBubble : public BaseWindow<TourBubble> {
+// For screen readers the bubble is named by its header; its children are the close button, the
+// link "Weiter >" (both worked by their default action) and the text's window.
+class TourBubble : public BaseWindow<TourBubble>, private AccessibleSource {
 public:
     static constexpr const wchar_t* kClassName = L"QuillonTourBubble";
     // Design sizes of the body (without the arrow).
@@ -54,6 +57,15 @@ private:
     RECT CloseRect() const;
     RECT NextRect() const;
     int S(int v96) const { return MulDiv(v96, static_cast<int>(dpi_), 96); }
+    // ---- AccessibleSource: element 1 the close button, 2 "Weiter >" ----
+    std::vector<LONG> AccessibleIds() const override { return {1, 2}; }
+    bool AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const override;
+    RECT AccessibleScreenRect(LONG id) const override;
+    LONG AccessibleIdAt(POINT client) const override;
+    LONG AccessibleFocusedId() const override { return CHILDID_SELF; }  // the bubble takes no focus
+    bool AccessibleTakeFocus(LONG) override { return false; }
+    void AccessibleDoDefaultAction(LONG id) override;
+    std::vector<HWND> AccessibleChildWindows() const override;
 
     HWND owner_ = nullptr;
     UINT dpi_ = 96;
@@ -66,6 +78,7 @@ private:
     bool tracking_ = false;
     THtmlLabel text_;
     FontCache fonts_;
+    AccessibleHost access_{static_cast<AccessibleSource&>(*this)};  // last: disconnects first
 };
 
 // The pictures a tour text can name: "PIE", "CPUCORE", "settings", "help", "expand", "virus",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/Geometry.h"
+#include "ui/access/AccessibleInfo.h"
 #include "win32/ui/Painter.h"
 
 namespace quillon::win32 {
@@ -60,6 +61,12 @@ public:
         const ui::TBounds b = Bounds();
         Click(b.Left + b.Width / 2, b.Top + b.Height / 2);
     }
+    // What a screen reader is told about the control, from its model; the role None (plain
+    // areas) leaves it out of the accessible tree. The host adds focus and visibility.
+    virtual ui::access::TAccessibleInfo Accessible() const { return {}; }
+    // The default action of the accessible object: what a click does.
+    virtual void DoDefaultAction() { Activate(); }
+
     // The area the focus rectangle marks (design pixels); it may reach 2 pixels beyond Bounds().
     virtual ui::TBounds FocusBounds() const {
         const ui::TBounds b = Bounds();

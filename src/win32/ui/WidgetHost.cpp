@@ -132,7 +132,10 @@ void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, cons
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     if (region) ExtSelectClipRgn(dc, region, RGN_AND);
     Painter p(dc, dpi_, fonts_);
-    SetDCBrushColor(dc, ToColorRef(background));
+    const std::optional<ui::access::THighContrastPalette> contrast =
+        highContrast ? highContrast() : std::optional<ui::access::THighContrastPalette>();
+    if (contrast) p.SetPalette(&*contrast);  // the system's colours instead of the look's
+    SetDCBrushColor(dc, ToColorRef(p.C(background)));
     FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     for (auto& w : widgets_) {
         if (!w->IsShown()) continue;
@@ -152,6 +155,7 @@ void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, cons
     ValidateFocus();
     if (Widget* f = FocusedWidget(); f && cues_) DrawFocusRing(dc, p.R(f->FocusBounds()), std::max(1, p.S(1)));
     RestoreDC(dc, -1);
+    access_.NotifyChanges(window_);  // what was painted is what a screen reader is told
 }
 
 namespace {
@@ -310,9 +314,11 @@ void WidgetHost::ValidateFocus() {
 }
 
 void WidgetHost::SetFocusedWidget(Widget* w) {
-    if (w != focused_) InvalidateFocus(focused_);
+    const bool changed = w != focused_;
+    if (changed) InvalidateFocus(focused_);
     focused_ = w;
     InvalidateFocus(w);
+    if (changed && w && HasKeyboardFocus()) NotifyWinEvent(EVENT_OBJECT_FOCUS, window_, OBJID_CLIENT, AccessibleId(w));
 }
 
 int WidgetHost::ChildSlot(const ui::TBounds& child) const {
@@ -434,6 +440,7 @@ void WidgetHost::OnSetFocus() {
     EnableKeyboard();
     ValidateFocus();
     InvalidateFocus(focused_);
+    if (focused_) NotifyWinEvent(EVENT_OBJECT_FOCUS, window_, OBJID_CLIENT, AccessibleId(focused_));
 }
 
 void WidgetHost::OnKillFocus() { InvalidateFocus(focused_); }
@@ -481,6 +488,89 @@ LRESULT CALLBACK WidgetHost::MessageFilter(int code, WPARAM wp, LPARAM lp) {
         }
     }
     return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+}  // namespace quillon::win32
+
+// ---- accessibility ----
+
+namespace quillon::win32 {
+
+Widget* WidgetHost::AccessibleWidget(LONG id) const {
+    if (id < 1 || id > static_cast<LONG>(widgets_.size())) return nullptr;
+    return widgets_[static_cast<std::size_t>(id - 1)].get();
+}
+
+LONG WidgetHost::AccessibleId(const Widget* w) const {
+    for (std::size_t i = 0; i < widgets_.size(); ++i)
+        if (widgets_[i].get() == w) return static_cast<LONG>(i) + 1;
+    return CHILDID_SELF;
+}
+
+bool WidgetHost::IsExposed(const Widget& w) const { return w.IsShown() && ui::access::Exposed(w.Accessible()); }
+
+std::vector<LONG> WidgetHost::AccessibleIds() const {
+    std::vector<LONG> ids;
+    for (std::size_t i = 0; i < widgets_.size(); ++i)
+        if (IsExposed(*widgets_[i])) ids.push_back(static_cast<LONG>(i) + 1);
+    return ids;
+}
+
+bool WidgetHost::AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const {
+    const Widget* w = AccessibleWidget(id);
+    if (!w) return false;
+    info = w->Accessible();
+    if (info.Role == ui::access::TRole::None) return false;
+    if (!w->IsShown()) info.State |= ui::access::kInvisible;
+    if (!w->TabStop()) info.State &= ~static_cast<unsigned>(ui::access::kFocusable);
+    if (w == FocusedWidget()) info.State |= ui::access::kFocused;
+    return true;
+}
+
+RECT WidgetHost::AccessibleScreenRect(LONG id) const {
+    const Widget* w = AccessibleWidget(id);
+    const ui::TBounds b = w ? w->Bounds() : ui::TBounds{};
+    const int d = static_cast<int>(dpi_);
+    RECT r{MulDiv(b.Left, d, 96), MulDiv(b.Top, d, 96), MulDiv(b.Right(), d, 96), MulDiv(b.Bottom(), d, 96)};
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+LONG WidgetHost::AccessibleIdAt(POINT client) const {
+    const POINT d = ToDesign(client);
+    for (auto it = widgets_.rbegin(); it != widgets_.rend(); ++it)
+        if (IsExposed(**it) && (*it)->Bounds().Contains(d.x, d.y)) return AccessibleId(it->get());
+    return CHILDID_SELF;
+}
+
+LONG WidgetHost::AccessibleFocusedId() const {
+    const Widget* f = FocusedWidget();
+    return f ? AccessibleId(f) : CHILDID_SELF;
+}
+
+bool WidgetHost::AccessibleTakeFocus(LONG id) {
+    Widget* w = AccessibleWidget(id);
+    if (!window_ || !w || !w->IsShown() || !w->TabStop()) return false;
+    EnableKeyboard();
+    if (GetFocus() != window_) SetFocus(window_);
+    SetFocusedWidget(w);
+    return true;
+}
+
+void WidgetHost::AccessibleDoDefaultAction(LONG id) {
+    Widget* w = AccessibleWidget(id);
+    if (!w) return;
+    w->DoDefaultAction();
+    Invalidate();
+    if (onAccessibleAction) onAccessibleAction();
+}
+
+std::vector<HWND> WidgetHost::AccessibleChildWindows() const {
+    std::vector<HWND> children;
+    if (!window_) return children;
+    for (HWND c = GetWindow(window_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c) && c != tooltip_) children.push_back(c);
+    return children;
 }
 
 }  // namespace quillon::win32

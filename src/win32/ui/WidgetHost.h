@@ -14,13 +14,17 @@
 #include <string_view>
 #include <vector>
 
+#include "win32/ui/AccessibleHost.h"
 #include "win32/ui/PaintBuffer.h"
 #include "win32/ui/Painter.h"
+#include "win32/ui/SystemContrast.h"
 #include "win32/ui/Widget.h"
 
 namespace quillon::win32 {
 
-class WidgetHost {
+// Accessible child ids are the controls' places in the widget list plus one: the list only
+// grows, so an id stays the same control while the window lives.
+class WidgetHost final : private AccessibleSource {
 public:
     WidgetHost() = default;
     WidgetHost(const WidgetHost&) = delete;
@@ -90,6 +94,22 @@ public:
     Widget* FocusedWidget() const;
     bool FocusCuesShown() const { return cues_; }
 
+    // ---- accessibility (see AccessibleHost.h) ----
+    // WM_GETOBJECT and the posted default action of a control. True when the message was one
+    // of them (`result`: the answer); after a default action `onAccessibleAction` runs, so that
+    // the owner refreshes from the models as after a click.
+    // A change of the system's colours or of its high-contrast mode repaints the controls (the
+    // message is left to the window as well).
+    bool OnAccessibilityMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+        if (window_ && (msg == WM_SYSCOLORCHANGE || (msg == WM_SETTINGCHANGE && wp == SPI_SETHIGHCONTRAST)))
+            RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+        return window_ && access_.OnMessage(window_, msg, wp, lp, result);
+    }
+    std::function<void()> onAccessibleAction;
+    // The high-contrast palette at paint time (empty result: the look's colours); the system's
+    // by default, a fixed one in tests.
+    std::function<std::optional<ui::access::THighContrastPalette>()> highContrast = SystemHighContrast;
+
     Widget* WidgetAt(POINT client) const;
     // The first control whose Name() is `name`; null when there is none.
     Widget* FindByName(std::string_view name) const;
@@ -114,6 +134,18 @@ private:
     std::vector<TabStopEntry> TabOrder(HWND include) const;
     int ChildSlot(const ui::TBounds& child) const;
     static LRESULT CALLBACK MessageFilter(int code, WPARAM wp, LPARAM lp);
+    // ---- AccessibleSource ----
+    Widget* AccessibleWidget(LONG id) const;  // null for an id out of range
+    LONG AccessibleId(const Widget* w) const;
+    bool IsExposed(const Widget& w) const;  // shown and described (a role, not hidden)
+    std::vector<LONG> AccessibleIds() const override;
+    bool AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const override;
+    RECT AccessibleScreenRect(LONG id) const override;
+    LONG AccessibleIdAt(POINT client) const override;
+    LONG AccessibleFocusedId() const override;
+    bool AccessibleTakeFocus(LONG id) override;
+    void AccessibleDoDefaultAction(LONG id) override;
+    std::vector<HWND> AccessibleChildWindows() const override;
 
     HWND window_ = nullptr;
     UINT dpi_ = 96;
@@ -130,6 +162,7 @@ private:
     std::string tipText_;
     std::wstring tipWide_;
     PaintBuffer buffer_;  // back buffer, rebuilt only when the client grows
+    AccessibleHost access_{static_cast<AccessibleSource&>(*this)};  // after widgets_: goes (and disconnects) before them
 };
 
 }  // namespace quillon::win32

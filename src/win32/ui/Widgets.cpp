@@ -24,22 +24,6 @@ ui::TColor Mix(ui::TColor a, ui::TColor b, double t) {
 
 bool IsDark(ui::TColor c) { return ui::RedOf(c) * 299 + ui::GreenOf(c) * 587 + ui::BlueOf(c) * 114 < 140000; }
 
-// A limit as the shortest decimal text ("70", "72,5").
-std::string ShortNumber(double v, char decimal) {
-    char buf[32];
-    if (std::fabs(v - std::round(v)) < 1e-9) {
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-    } else {
-        std::snprintf(buf, sizeof buf, "%.2f", v);
-        std::string s(buf);
-        while (!s.empty() && s.back() == '0') s.pop_back();
-        for (char& c : s)
-            if (c == '.') c = decimal;
-        return s;
-    }
-    return buf;
-}
-
 double DialAngle(const ui::TGauge& g, double value) {
     const double span = g.Max - g.Min;
     if (span <= 0) return kDialStart;
@@ -284,7 +268,7 @@ void GaugeWidget::Paint(Painter& p, const WidgetState& st) {
         for (char& c : value)
             if (c == '.') c = decimal_;
         p.Text({face.Left, cy + d / 8, d, 22}, value + " %", FontSpec{16, true}, 0x15498F, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        p.Text({face.Left, cy + d / 8 + 22, d, 16}, "Speicherlast", FontSpec{11}, 0x696969, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        p.Text({face.Left, cy + d / 8 + 22, d, 16}, ui::access::kMemoryLoadCaption, FontSpec{11}, 0x696969, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         return;
     }
     // A core gauge: the background circle, a track and the value arc in the pen colour.
@@ -420,7 +404,7 @@ void RealTrackBarWidget::Paint(Painter& p, const WidgetState& st) {
         }
     p.Ellipse({x - 8, y - 8, 16, 16}, on ? (st.hot ? 0x15498F : 0x36639A) : 0xB0B0B0);
     p.Ellipse({x - 4, y - 4, 8, 8}, 0xFFFFFF);
-    p.Text({left + width + 8, b.Top, 62, b.Height}, ShortNumber(model_.Position, decimal_) + " %", FontSpec{13, true},
+    p.Text({left + width + 8, b.Top, 62, b.Height}, ui::access::LimitText(model_.Position, decimal_), FontSpec{13, true},
            on ? 0x15498F : 0x909090, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 

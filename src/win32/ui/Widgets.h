@@ -52,6 +52,7 @@ public:
     void Click(int, int) override {
         if (onClick) onClick();
     }
+    ui::access::TAccessibleInfo Accessible() const override { return ui::access::Describe(model_, Interactive()); }
 
 private:
     const ui::TLabel& model_;
@@ -67,6 +68,7 @@ public:
     TextWidget(std::function<std::string()> text, FontSpec font, ColorFn color, UINT flags)
         : text_(std::move(text)), font_(font), color_(std::move(color)), flags_(flags) {}
     void Paint(Painter& p, const WidgetState&) override { p.Text(Bounds(), text_(), font_, color_(), flags_); }
+    ui::access::TAccessibleInfo Accessible() const override { return ui::access::DescribeText(text_()); }
     // A double click on the text (status bar path); empty: the text takes no mouse input.
     std::function<void()> onDoubleClick;
     bool Interactive() const override { return static_cast<bool>(onDoubleClick); }
@@ -120,6 +122,7 @@ public:
     bool Interactive() const override { return model_.Enabled; }
     std::string Hint() const override { return model_.Hint; }
     void Click(int, int) override;
+    ui::access::TAccessibleInfo Accessible() const override { return ui::access::Describe(model_); }
 
 private:
     ui::TGlowButton& model_;
@@ -143,6 +146,7 @@ public:
     void Click(int, int) override {
         if (onClick_) onClick_();
     }
+    ui::access::TAccessibleInfo Accessible() const override { return ui::access::Describe(model_); }
 
 private:
     const ui::TButton& model_;
@@ -164,6 +168,7 @@ public:
     void Click(int, int) override {
         if (onClick_) onClick_();
     }
+    ui::access::TAccessibleInfo Accessible() const override { return ui::access::Describe(model_); }
 
 private:
     const ui::TMetroButton& model_;
@@ -180,6 +185,11 @@ public:
     bool Interactive() const override { return true; }
     void Click(int, int) override {
         if (onClick_) onClick_();
+    }
+    ui::access::TAccessibleInfo Accessible() const override {
+        ui::access::TAccessibleInfo info = ui::access::Describe(model_);
+        if (onClick_) info.DefaultAction = ui::access::kActionPress;  // switches the look
+        return info;
     }
 
 private:
@@ -206,6 +216,13 @@ public:
     void Click(int, int) override {
         if (onClick_) onClick_();
     }
+    ui::access::TAccessibleInfo Accessible() const override {
+        const ui::TGauge* g = model_();
+        if (!g) return {};
+        ui::access::TAccessibleInfo info = ui::access::Describe(*g, decimal_);
+        if (onClick_) info.DefaultAction = ui::access::kActionPress;
+        return info;
+    }
 
 private:
     std::function<const ui::TGauge*()> model_;
@@ -229,6 +246,8 @@ public:
     void MouseDrag(int x, int y) override { MoveTo(x); }
     // Arrows move one stop, Page Up/Down too, Home/End go to the ends.
     bool KeyDown(UINT vk, bool repeat) override;
+    ui::access::TAccessibleInfo Accessible() const override { return ui::access::DescribeWorkingMode(model_); }
+    void DoDefaultAction() override {}  // a slider has none
 
 private:
     void MoveTo(int x);
@@ -256,6 +275,8 @@ public:
     // Arrows move by the step, Page Up/Down by a tenth of the range (whole steps), Home/End go
     // to the ends.
     bool KeyDown(UINT vk, bool repeat) override;
+    ui::access::TAccessibleInfo Accessible() const override { return ui::access::Describe(model_, decimal_); }
+    void DoDefaultAction() override {}
 
 private:
     void MoveTo(int x);
@@ -288,6 +309,8 @@ public:
     bool KeyDown(UINT vk, bool repeat) override;
     // Around the caption, or around the box when a label beside it shows the caption.
     ui::TBounds FocusBounds() const override;
+    ui::access::TAccessibleInfo Accessible() const override { return ui::access::Describe(model_); }
+    void DoDefaultAction() override { Click(0, 0); }
 
 private:
     ui::TCheckBox& model_;
@@ -305,6 +328,8 @@ public:
     // The arrows switch to the previous/next tab, Home/End to the first/last one.
     bool KeyDown(UINT vk, bool repeat) override;
     ui::TBounds FocusBounds() const override;  // the active tab
+    ui::access::TAccessibleInfo Accessible() const override { return ui::access::Describe(model_); }
+    void DoDefaultAction() override {}
 
 private:
     int TabWidth(int index) const;

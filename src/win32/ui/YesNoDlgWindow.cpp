@@ -87,6 +87,9 @@ void YesNoDlgFrame::BuildWidgets() {
         }
     };
     message_->Place(kMessage, dpi_, true);
+    // The message's plain text is the label window's text: what the system's object of the
+    // window reads out.
+    SetWindowTextW(message_->hwnd(), ToWide(HTMLToPlainText(d.hlblMessage.Text)).c_str());
     // The countdown label sits in the caption bar at (64, 55) of pnlMain.
     auto& timeLabel = host_->Make<LabelWidget>(at({3 + 64, 3 + 55, 361, 17}), {}, d.hlblTimeRemaining, FontSpec{12, true},
                                               Fixed(0x00FFFF), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, true);
@@ -216,6 +219,7 @@ LRESULT YesNoDlgFrame::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT YesNoDlgFrame::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     const POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     if (!host_ || !dialog_) return DefWindowProcW(hwnd_, msg, wp, lp);  // being created or going
+    if (LRESULT r = 0; host_->OnAccessibilityMessage(msg, wp, lp, r)) return r;  // screen readers: text and buttons
     switch (msg) {
         case WM_ERASEBKGND: return 1;
         case WM_PAINT:

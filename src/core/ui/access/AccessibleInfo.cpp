@@ -1,0 +1,240 @@
+#include "ui/access/AccessibleInfo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "ui/HtmlText.h"
+#include "ui/modes/WorkingMode.h"
+
+namespace quillon::ui::access {
+
+namespace {
+
+unsigned EnabledState(bool enabled, bool focusable) {
+    if (!enabled) return kUnavailable;
+    return focusable ? kFocusable : 0u;
+}
+
+// A caption of symbols only ("<", ">" of the expand button) is drawn as a picture: not a name.
+bool Readable(std::string_view caption) {
+    for (const char c : caption) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || std::isalnum(u)) return true;
+    }
+    return false;
+}
+
+void ReplaceDecimal(std::string& s, char decimal) {
+    for (char& c : s)
+        if (c == '.') c = decimal;
+}
+
+// Plain text of a cell on one line: mark-up gone, runs of white space one blank.
+std::string CellText(const std::string& cell) {
+    std::string out;
+    for (const char c : HTMLToPlainText(cell)) {
+        const bool space = c == ' ' || c == '\r' || c == '\n' || c == '\t';
+        if (space) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+std::string CaptionText(std::string_view caption) {
+    std::string out;
+    out.reserve(caption.size());
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&') {
+            if (i + 1 < caption.size() && caption[i + 1] == '&') out += '&';
+            ++i;
+            if (i < caption.size() && caption[i] != '&') out += caption[i];
+            continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+std::string CaptionShortcut(std::string_view caption) {
+    for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;  // a plain "&"
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(caption[i + 1]);
+        if (c >= 0x80) return {};  // an umlaut: no key letter we can name portably
+        return std::string("Alt+") + static_cast<char>(std::toupper(c));
+    }
+    return {};
+}
+
+std::string LimitText(double value, char decimal) {
+    char buf[32];
+    if (std::fabs(value - std::round(value)) < 1e-9) {
+        std::snprintf(buf, sizeof buf, "%.0f", value);
+        return std::string(buf) + " %";
+    }
+    std::snprintf(buf, sizeof buf, "%.2f", value);
+    std::string s(buf);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    ReplaceDecimal(s, decimal);
+    return s + " %";
+}
+
+TAccessibleInfo Describe(const TGlowButton& b) {
+    TAccessibleInfo info;
+    const std::string caption = CaptionText(b.Caption);
+    const bool pictureOnly = !Readable(caption);
+    info.Name = pictureOnly ? b.Hint : caption;
+    info.Description = pictureOnly ? std::string() : b.Hint;
+    info.Role = TRole::PushButton;
+    info.State = EnabledState(b.Enabled, true) | (b.Toggle && b.Down ? kPressed : 0u) | (b.Visible ? 0u : kInvisible);
+    info.DefaultAction = kActionPress;
+    info.Shortcut = CaptionShortcut(b.Caption);
+    return info;
+}
+
+TAccessibleInfo Describe(const TButton& b) {
+    TAccessibleInfo info;
+    info.Name = CaptionText(b.Caption);
+    info.Role = TRole::PushButton;
+    info.State = EnabledState(b.Enabled, true) | (b.Visible ? 0u : kInvisible);
+    info.DefaultAction = kActionPress;
+    info.Shortcut = CaptionShortcut(b.Caption);
+    return info;
+}
+
+TAccessibleInfo Describe(const TMetroButton& b) {
+    TAccessibleInfo info;
+    info.Name = CaptionText(b.Caption);
+    if (info.Name.empty()) info.Name = b.Hint;
+    info.Description = HTMLToPlainText(b.Notes);
+    info.Role = TRole::PushButton;
+    info.State = EnabledState(b.Enabled, true) | (b.Visible ? 0u : kInvisible);
+    info.DefaultAction = kActionPress;
+    return info;
+}
+
+TAccessibleInfo Describe(const TCheckBox& c) {
+    TAccessibleInfo info;
+    info.Name = CaptionText(HTMLToPlainText(c.Caption));
+    if (info.Name.empty()) info.Name = c.Hint;
+    else info.Description = c.Hint;
+    info.Role = TRole::CheckButton;
+    info.State = EnabledState(c.Enabled, true) | (c.Checked ? kChecked : 0u) | (c.Visible ? 0u : kInvisible);
+    info.DefaultAction = c.Checked ? kActionUncheck : kActionCheck;
+    info.Shortcut = CaptionShortcut(c.Caption);
+    return info;
+}
+
+TAccessibleInfo Describe(const TLabel& l, bool clickable) {
+    TAccessibleInfo info;
+    info.Name = HTMLToPlainText(l.Text);
+    info.Description = l.Hint;
+    info.Role = clickable ? TRole::Link : TRole::StaticText;
+    info.State = (l.Enabled ? 0u : kUnavailable) | (clickable && l.Enabled ? kFocusable : kReadOnly) |
+                 (l.Visible ? 0u : kInvisible);
+    if (clickable) info.DefaultAction = kActionJump;
+    return info;
+}
+
+TAccessibleInfo DescribeWorkingMode(const TTrackBar& t) {
+    TAccessibleInfo info;
+    info.Name = "Arbeitsweise";  // the slider's label reads "Arbeitsweise: <mode>"
+    info.Value = ModeName(t.Position);
+    info.Description = kWorkingModeHint;
+    info.Role = TRole::Slider;
+    info.State = EnabledState(t.Enabled, true) | (t.Visible ? 0u : kInvisible);
+    return info;
+}
+
+TAccessibleInfo Describe(const TRealTrackBar& t, char decimal) {
+    TAccessibleInfo info;
+    info.Name = t.Hint;
+    info.Value = LimitText(t.Position, decimal);
+    info.Role = TRole::Slider;
+    info.State = EnabledState(t.Enabled, true) | (t.Visible ? 0u : kInvisible);
+    return info;
+}
+
+TAccessibleInfo Describe(const TGauge& g, char decimal) {
+    TAccessibleInfo info;
+    char buf[32];
+    if (g.HasSections) {
+        // The dial draws "042,17 %"; read without the leading zeros of its display format.
+        std::snprintf(buf, sizeof buf, "%.2f", std::clamp(g.Value, 0.0, 999.99));
+        info.Name = g.Text.empty() ? std::string(kMemoryLoadCaption) : g.Text;
+    } else {
+        std::snprintf(buf, sizeof buf, "%.0f", g.Value);
+        info.Name = g.Text;
+    }
+    info.Value = buf;
+    ReplaceDecimal(info.Value, decimal);
+    info.Value += " %";
+    info.Role = TRole::ProgressBar;
+    info.State = kReadOnly | (g.Visible ? 0u : kInvisible);
+    return info;
+}
+
+TAccessibleInfo Describe(const TPieChart& c) {
+    TAccessibleInfo info;
+    info.Name = kMemoryLoadCaption;
+    for (const TPieSlice& s : c.Slices) {
+        char pct[16];
+        std::snprintf(pct, sizeof pct, "%.0f %%", s.Value);
+        if (!info.Value.empty()) info.Value += ", ";
+        info.Value += s.Label + ' ' + pct;
+    }
+    info.Role = TRole::Chart;
+    info.State = kReadOnly | (c.Visible ? 0u : kInvisible);
+    return info;
+}
+
+TAccessibleInfo Describe(const TPageControl& p) {
+    TAccessibleInfo info;
+    const int active = p.ActivePageIndex();
+    if (active >= 0 && active < p.PageCount()) info.Name = CaptionText(p.Caption(active));
+    info.Role = TRole::PageTabList;
+    info.State = kFocusable;
+    return info;
+}
+
+TAccessibleInfo DescribeGridRow(const TStringGrid& grid, int row, int nameCol, const std::vector<int>& valueCols,
+                                bool selected) {
+    TAccessibleInfo info;
+    info.Name = CellText(grid.Cell(nameCol, row));
+    for (const int col : valueCols) {
+        const std::string text = CellText(grid.Cell(col, row));
+        if (text.empty()) continue;
+        if (!info.Value.empty()) info.Value += "; ";
+        const std::string header = CellText(grid.Cell(col, 0));
+        info.Value += header.empty() ? text : header + ": " + text;
+    }
+    info.Role = TRole::Row;
+    info.State = kFocusable | (selected ? kSelected : 0u) | (grid.Enabled ? 0u : kUnavailable);
+    return info;
+}
+
+TAccessibleInfo DescribeText(std::string text) {
+    TAccessibleInfo info;
+    info.Name = std::move(text);
+    info.Role = TRole::StaticText;
+    info.State = kReadOnly;
+    return info;
+}
+
+bool Exposed(const TAccessibleInfo& info) {
+    if (info.Role == TRole::None || (info.State & kInvisible)) return false;
+    return info.Role != TRole::StaticText || !info.Name.empty();
+}
+
+}  // namespace quillon::ui::access
