@@ -182,9 +182,24 @@ TEST_F(HtmlLabelTest, LinkHoverHintCursorAndClick) {
     const LPARAM at0 = MAKELPARAM((r0.Left + r0.Right) / 2, (r0.Top + r0.Bottom) / 2);
     const LPARAM at1 = MAKELPARAM((r1.Left + r1.Right) / 2, (r1.Top + r1.Bottom) / 2);
 
+    // The hint's tooltip window is made when a link first has a hint, not with the label.
+    const auto tooltips = [] {
+        int n = 0;
+        for (HWND w = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr); w;
+             w = FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr)) {
+            DWORD pid = 0;
+            GetWindowThreadProcessId(w, &pid);
+            n += pid == GetCurrentProcessId() ? 1 : 0;
+        }
+        return n;
+    };
+    const int before = tooltips();
+    SendMessageW(label.hwnd(), WM_MOUSEMOVE, 0, at0);  // a link without a hint
+    EXPECT_EQ(tooltips(), before);
     SendMessageW(label.hwnd(), WM_MOUSEMOVE, 0, at1);
     EXPECT_EQ(label.HoverLink(), 1);
     EXPECT_EQ(label.CurrentHint(), "Google-Suche");
+    EXPECT_EQ(tooltips(), before + 1);
     EXPECT_TRUE(SendMessageW(label.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(label.hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
     EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
 

@@ -452,6 +452,13 @@ void THtmlLabel::SetHover(int link) {
         const std::string& href = layout_.Links[link].Link;
         hint_ = OnAnchorHint ? OnAnchorHint(href) : href;
     }
+    // The tooltip window is made when a link first has a hint to show: most labels never need
+    // one, and a window of its own for every label made the start slow.
+    bool madeNow = false;
+    if (!tooltip_ && showHints_ && !hint_.empty()) {
+        tooltip_ = CreateHintTooltip(hwnd_);
+        madeNow = tooltip_ != nullptr;
+    }
     if (tooltip_) {
         const std::wstring text = ToWide(hint_);
         TOOLINFOW ti{};
@@ -461,6 +468,13 @@ void THtmlLabel::SetHover(int link) {
         ti.lpszText = const_cast<wchar_t*>(text.c_str());
         SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
         SendMessageW(tooltip_, TTM_ACTIVATE, showHints_ && !hint_.empty(), 0);
+        if (madeNow) {
+            // It watches the mouse from the next move on; this one starts its delay now.
+            POINT pt{GET_X_LPARAM(GetMessagePos()), GET_Y_LPARAM(GetMessagePos())};
+            ScreenToClient(hwnd_, &pt);
+            MSG move{hwnd_, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y), GetMessageTime(), {}};
+            SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+        }
     }
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
@@ -480,7 +494,6 @@ LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE: {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
         InitCommonControlsEx(&icc);
-        tooltip_ = CreateHintTooltip(hwnd_);
         Relayout();
         return 0;
     }
