@@ -280,7 +280,7 @@ void Memory(const Options& o, RunningQuillon& q) {
     std::printf("%d process starts and exits in %.0f s\n", started, Seconds() - t1);
     Sleep(30000);  // the monitor has seen them go
     const double after = PrivateMiB(quillonPid);
-    std::printf("committed private memory after that: Quillon %.1f MiB, growth %+.1f MiB\n", after, after - settled);
+    std::printf("private memory after that: Quillon %.1f MiB, growth %+.1f MiB\n", after, after - settled);
     CloseAndWait(ref, refWindow);
 }
 
