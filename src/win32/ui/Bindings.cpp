@@ -100,9 +100,8 @@ bool ChildControl::EnableChanged(bool enabled) {
 }
 
 void EditBinding::Sync() {
-    if (!hwnd_ || (shownKnown_ && shownText_ == text_)) return;
+    if (!hwnd_ || shownText_ == text_) return;
     shownText_ = text_;
-    shownKnown_ = true;
     if (ToUtf8(WindowTextW(hwnd_)) == text_) return;
     updating_ = true;
     SetWindowTextW(hwnd_, ToWide(text_).c_str());
@@ -113,7 +112,6 @@ bool EditBinding::OnCommand(WORD code) {
     if (code != EN_CHANGE || updating_) return code == EN_CHANGE;
     text_ = ToUtf8(WindowTextW(hwnd_));
     shownText_ = text_;
-    shownKnown_ = true;
     if (onChange_) onChange_();
     return true;
 }
@@ -200,9 +198,8 @@ void SpinEditBinding::Place(const ui::TBounds& b, UINT dpi, bool visible) {
 void SpinEditBinding::Sync() {
     if (!hwnd_) return;
     if (EnableChanged(model_.Enabled) && updown_) EnableWindow(updown_, model_.Enabled);
-    if (shownKnown_ && shownText_ == model_.Text) return;
+    if (shownText_ == model_.Text) return;
     shownText_ = model_.Text;
-    shownKnown_ = true;
     if (ToUtf8(WindowTextW(hwnd_)) == model_.Text) return;
     updating_ = true;
     SetWindowTextW(hwnd_, ToWide(model_.Text).c_str());
@@ -215,7 +212,6 @@ bool SpinEditBinding::OnCommand(WORD code) {
     if (updating_) return true;
     model_.Text = ToUtf8(WindowTextW(hwnd_));
     shownText_ = model_.Text;
-    shownKnown_ = true;
     if (onChange_) onChange_();
     return true;
 }
@@ -334,9 +330,8 @@ void HotKeyBinding::Sync() {
     }
     // Compared as shortcut values: while the user holds only modifiers the control shows them
     // and the model holds no combination yet; setting the control then would drop them.
-    if (shownKnown_ && shownHotKey_ == model_.HotKey) return;
+    if (shownHotKey_ == model_.HotKey) return;
     shownHotKey_ = model_.HotKey;
-    shownKnown_ = true;
     if (FromHotkeyControl(static_cast<WORD>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0))) == model_.HotKey) return;
     updating_ = true;
     SendMessageW(hwnd_, HKM_SETHOTKEY, ToHotkeyControl(model_.HotKey), 0);
@@ -348,7 +343,6 @@ bool HotKeyBinding::OnCommand(WORD code) {
     if (updating_) return true;
     model_.HotKey = FromHotkeyControl(static_cast<WORD>(SendMessageW(hwnd_, HKM_GETHOTKEY, 0, 0)));
     shownHotKey_ = model_.HotKey;
-    shownKnown_ = true;
     if (onChange_) onChange_();
     return true;
 }
@@ -369,9 +363,8 @@ void ComboBinding::Sync() {
         shownItems_ = model_.Items;
         itemsChanged = true;
     }
-    if (itemsChanged || !shownKnown_ || shownText_ != model_.Text) {
+    if (itemsChanged || shownText_ != model_.Text) {
         shownText_ = model_.Text;
-        shownKnown_ = true;
         if (ToUtf8(WindowTextW(hwnd_)) != model_.Text) SetWindowTextW(hwnd_, ToWide(model_.Text).c_str());
     }
     updating_ = false;
@@ -388,7 +381,6 @@ bool ComboBinding::OnCommand(WORD code) {
     }
     // The edit part shows the chosen item once the list closes; the next Sync compares with it.
     shownText_ = model_.Text;
-    shownKnown_ = true;
     if (model_.OnChange) model_.OnChange();
     return true;
 }

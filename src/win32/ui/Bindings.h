@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,7 @@ public:
 private:
     std::string& text_;
     std::function<void()> onChange_;
-    std::string shownText_;  // what the field shows (set by Sync or typed)
-    bool shownKnown_ = false;
+    std::optional<std::string> shownText_;  // what the field shows (set by Sync or typed)
     bool updating_ = false;
 };
 
@@ -118,8 +118,7 @@ private:
     RECT updownRect_{};
     bool updownVisible_ = false;
     bool updownPlaced_ = false;
-    std::string shownText_;  // what the field shows (set by Sync, typed or stepped)
-    bool shownKnown_ = false;
+    std::optional<std::string> shownText_;  // what the field shows (set by Sync, typed or stepped)
     bool updating_ = false;
     int wheel_ = 0;  // wheel delta not yet turned into steps
 };
@@ -152,8 +151,7 @@ private:
     static LRESULT CALLBACK FieldProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
     ui::THotKeyField& model_;
     std::function<void()> onChange_;
-    std::uint16_t shownHotKey_ = 0;  // the combination the control holds (set by Sync or typed)
-    bool shownKnown_ = false;
+    std::optional<std::uint16_t> shownHotKey_;  // the combination the control holds (set by Sync or typed)
     bool updating_ = false;
 };
 
@@ -166,8 +164,7 @@ public:
 private:
     ui::TComboBox& model_;
     std::vector<std::string> shownItems_;
-    std::string shownText_;  // what the edit part shows (set by Sync, typed or chosen)
-    bool shownKnown_ = false;
+    std::optional<std::string> shownText_;  // what the edit part shows (set by Sync, typed or chosen)
     bool updating_ = false;
 };
 
