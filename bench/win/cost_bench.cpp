@@ -4,10 +4,11 @@
 //   idle CPU      share of one core of the whole process, window expanded with the grid, then
 //                 with CHILDREN extra idle processes running;
 //   memory        committed private bytes after SETTLE seconds, then after OPTIMISE
-//                 optimisation runs (the "Jetzt optimieren" tile) and SPAWN process starts and
-//                 exits: the growth.
+//                 optimisation runs (the "Jetzt optimieren" tile) with SPAWN process starts and
+//                 exits beside them: the growth (also every REPORT runs on the way).
 // Usage: cost_bench.exe [--runs N] [--window-seconds S] [--windows N] [--children N]
-//                       [--settle-seconds S] [--optimise N] [--spawn N] [--only startup|idle|memory]
+//                       [--settle-seconds S] [--optimise N] [--spawn N] [--report-every REPORT]
+//                       [--only startup|idle|memory]
 // A timed harness, not a test: it prints figures and exits 0 (1 when the program cannot start).
 //
 // Under Wine the system's figures of another process are incomplete (no private bytes, coarse
@@ -43,6 +44,7 @@ struct Options {
     int settleSeconds = 300;
     int optimise = 1000;
     int spawn = 10000;
+    int reportEvery = 100;
     std::string only;
 };
 
@@ -250,6 +252,25 @@ bool OptimiseOnce(const RunningQuillon& q) {
     return WaitFor(enabled, 60000);
 }
 
+// Short-lived processes started `count` at a time; the next batch starts when this one has ended.
+struct Spawner {
+    std::vector<StartedProcess> batch;
+    int started = 0;
+    void Start(int count) {
+        for (int i = 0; i < count; ++i) {
+            StartedProcess p = StartQuiet(L"quillon_test_child.exe", L"--no-stdin --exit-after 0");
+            if (p.process) {
+                ++started;
+                batch.push_back(std::move(p));
+            }
+        }
+    }
+    void Wait() {
+        for (auto& b : batch) WaitForSingleObject(b.process.get(), 10000);
+        batch.clear();
+    }
+};
+
 void Memory(const Options& o, RunningQuillon& q) {
     StartedProcess ref = StartBeside(L"trivial_window.exe");
     HWND refWindow = WaitShown(ref.pid, L"Trivial Window", 30);
@@ -258,26 +279,29 @@ void Memory(const Options& o, RunningQuillon& q) {
     const double settled = PrivateMiB(quillonPid);
     std::printf("private memory after %d s: reference %.1f MiB, Quillon %.1f MiB (resident %.1f MiB, reference %.1f MiB)\n",
                 o.settleSeconds, PrivateMiB(refPid), settled, RollupMiB(quillonPid, "Rss"), RollupMiB(refPid, "Rss"));
+    std::fflush(stdout);
+    // Process starts and exits run beside the optimisation runs (an even share per run), the
+    // rest after them; the figure is printed every `reportEvery` runs.
     int runs = 0;
+    Spawner spawner;
     const double t0 = Seconds();
-    for (int i = 0; i < o.optimise; ++i) runs += OptimiseOnce(q) ? 1 : 0;
-    std::printf("%d of %d optimisation runs finished in %.0f s; private memory %.1f MiB\n", runs, o.optimise,
-                Seconds() - t0, PrivateMiB(quillonPid));
-    const double t1 = Seconds();
-    int started = 0;
-    std::vector<StartedProcess> batch;
-    for (int i = 0; i < o.spawn; ++i) {
-        StartedProcess p = StartQuiet(L"quillon_test_child.exe", L"--no-stdin --exit-after 0");
-        if (p.process) {
-            ++started;
-            batch.push_back(std::move(p));
-        }
-        if (batch.size() == 8 || i + 1 == o.spawn) {
-            for (auto& b : batch) WaitForSingleObject(b.process.get(), 10000);
-            batch.clear();
+    const int perRun = o.optimise > 0 ? o.spawn / o.optimise : 0;
+    for (int i = 0; i < o.optimise; ++i) {
+        spawner.Start(perRun);
+        runs += OptimiseOnce(q) ? 1 : 0;
+        spawner.Wait();
+        if ((i + 1) % o.reportEvery == 0 && i + 1 < o.optimise) {
+            std::printf("  after %d optimisation runs and %d process starts (%.0f s): private memory %.1f MiB, growth %+.1f MiB\n",
+                        i + 1, spawner.started, Seconds() - t0, PrivateMiB(quillonPid), PrivateMiB(quillonPid) - settled);
+            std::fflush(stdout);
         }
     }
-    std::printf("%d process starts and exits in %.0f s\n", started, Seconds() - t1);
+    while (spawner.started < o.spawn) {
+        spawner.Start(std::min(8, o.spawn - spawner.started));
+        spawner.Wait();
+    }
+    std::printf("%d of %d optimisation runs finished and %d process starts and exits in %.0f s\n", runs, o.optimise,
+                spawner.started, Seconds() - t0);
     Sleep(30000);  // the monitor has seen them go
     const double after = PrivateMiB(quillonPid);
     std::printf("private memory after that: Quillon %.1f MiB, growth %+.1f MiB\n", after, after - settled);
@@ -298,6 +322,7 @@ int main(int argc, char** argv) {
         else if (a == "--settle-seconds") o.settleSeconds = v;
         else if (a == "--optimise") o.optimise = v;
         else if (a == "--spawn") o.spawn = v;
+        else if (a == "--report-every") o.reportEvery = std::max(1, v);
         else if (a == "--only") o.only = argv[i + 1];
     }
     FreshUserData();

@@ -62,7 +62,7 @@ void Run(HWND parent, int rows, int runs) {
     ui::TProcessGrid model(table, flags, locale, onlyProtect);
     win32::ProcessGridWindow grid(model);
     win32::unique_himagelist images = win32::MakeWindowImageList(16);
-    if (!grid.Create(parent, 1, {images.get(), win32::SystemSmallImageList()}, 96)) {
+    if (!grid.Create(parent, 1, {win32::FixedImages(images.get()), &win32::SystemSmallImageList}, 96)) {
         std::printf("grid window could not be created\n");
         return;
     }

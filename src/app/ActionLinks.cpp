@@ -31,7 +31,7 @@ void MainWindow::CreateActions() {
     };
     actions_->ShowMenu = [this](int row, int col) -> std::string {
         if (!actionMenu_ || !grid_) return {};
-        actionMenu_->SetImages(images_.get());
+        actionMenu_->SetImages(images_->Get());
         POINT at = grid_->CellScreenTopLeft(row, col);
         at.x += win32::Scale(16, dpi_);
         return actionMenu_->Show(at, dpi_);

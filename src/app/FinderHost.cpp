@@ -84,7 +84,7 @@ void MainWindow::CreateFinder() {
     };
     finder_->ShowMenuAt = [this](int x, int y) -> std::string {
         if (!actionMenu_) return {};
-        actionMenu_->SetImages(images_.get());
+        actionMenu_->SetImages(images_->Get());
         Refresh();
         return actionMenu_->Show(POINT{x, y}, dpi_);
     };

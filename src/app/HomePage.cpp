@@ -149,7 +149,7 @@ void MainWindow::CreateSearchBox() {
 
 void MainWindow::CreateProcessGrid() {
     grid_ = std::make_unique<win32::ProcessGridWindow>(fm_->procGrid);
-    if (!grid_->Create(hwnd_, kIdGrid, {images_.get(), win32::SystemSmallImageList()}, dpi_)) {
+    if (!grid_->Create(hwnd_, kIdGrid, {WindowImages(), &win32::SystemSmallImageList}, dpi_)) {
         grid_.reset();  // no grid window: the home page shows its frame only
         return;
     }

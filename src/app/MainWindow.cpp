@@ -39,9 +39,7 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     dpi_ = win32::WindowDpi(hwnd);
     host_.Attach(hwnd, dpi_);
     host_.onAccessibleAction = [this] { Refresh(); };  // a default action works like a click
-    for (int i = 0; i < win32::kTrayIconCount; ++i)
-        titleImages_[static_cast<std::size_t>(i)] = win32::MakeTrayIcon(i, win32::Scale(34, dpi_));
-    images_ = win32::MakeWindowImageList(win32::Scale(16, dpi_));
+    images_ = std::make_unique<win32::WindowImageList>(win32::Scale(16, dpi_));
     CreateLogic();
 
     tray_ = std::make_unique<win32::TrayIconHost>(hwnd, WM_TRAYICON, kTrayAnimationTimer, fm_->TrayIcon1);
@@ -192,7 +190,7 @@ win32::HtmlLabelBinding& MainWindow::AddHtml(const ui::TLabel& model, std::funct
     const int id = 2000 + static_cast<int>(html_.size());
     html_.push_back(HtmlSlot{std::make_unique<win32::HtmlLabelBinding>(hwnd_, id, model, font, std::move(color), background, vcenter),
                              std::move(bounds), std::move(visible), &model});
-    html_.back().binding->label().SetImages(images_.get(), static_cast<int>(dpi_));
+    html_.back().binding->label().SetImages(WindowImages(), static_cast<int>(dpi_));
     html_.back().binding->label().SetLinkKeys(true);  // its links are reached by Tab
     return *html_.back().binding;
 }
@@ -331,17 +329,16 @@ LRESULT MainWindow::OnNcHitTest(POINT screen) const {
 void MainWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
     dpi_ = dpi;
     host_.SetDpi(dpi);
-    for (int i = 0; i < win32::kTrayIconCount; ++i)
-        titleImages_[static_cast<std::size_t>(i)] = win32::MakeTrayIcon(i, win32::Scale(34, dpi_));
+    for (win32::unique_hicon& image : titleImages_) image.reset();  // drawn again at the new size when shown
     // The new font reaches every child before the old one is deleted.
     win32::unique_hfont old = std::move(childFont_);
     HFONT font = ChildFont();
     for (ChildSlot& c : children_) c.control->SetFont(font);
     old.reset();
-    win32::unique_himagelist images = win32::MakeWindowImageList(win32::Scale(16, dpi_));
-    for (HtmlSlot& h : html_) h.binding->label().SetImages(images.get(), static_cast<int>(dpi_));
-    if (grid_) grid_->SetImages({images.get(), win32::SystemSmallImageList()});
-    images_ = std::move(images);  // the old list goes only after no label points at it
+    // The pictures are drawn again at the new size when next needed; the labels lay out anew.
+    images_ = std::make_unique<win32::WindowImageList>(win32::Scale(16, dpi_));
+    for (HtmlSlot& h : html_) h.binding->label().SetImages(WindowImages(), static_cast<int>(dpi_));
+    if (grid_) grid_->SetImages({WindowImages(), &win32::SystemSmallImageList});
     SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                  suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     Relayout();

@@ -155,7 +155,10 @@ private:
     win32::WidgetHost host_;
     std::unique_ptr<win32::ButtonBlinker> blinker_;
     std::unique_ptr<win32::TimerBinding> timers_;
-    win32::unique_himagelist images_;  // the window's image list for "idx:" pictures
+    std::unique_ptr<win32::WindowImageList> images_;  // the window's pictures for "idx:" (drawn when first needed)
+    win32::ImageListSource WindowImages() {
+        return [this] { return images_ ? images_->Get() : nullptr; };
+    }
     win32::unique_hicon smallIcon_;
     win32::unique_hfont childFont_;
 

@@ -4,6 +4,8 @@
 
 #include "HostCommon.h"
 #include "win32/profiles/ProfileComboKeys.h"
+#include "win32/ui/Dpi.h"
+#include "win32/ui/DrawnIcons.h"
 #include "win32/ui/Widgets.h"
 
 namespace quillon::app {
@@ -13,7 +15,11 @@ void MainWindow::BuildTitleBar() {
     auto L = [this](ui::TBounds ui::TMainLayout::*member) { return [this, member] { return layout_.*member; }; };
     host_.Make<FillWidget>(L(&ui::TMainLayout::pnlTitle), {}, Fixed(kTitleColor));
     host_.Make<ImageWidget>(L(&ui::TMainLayout::Image1), {}, fm_->Image1, [this](int i) {
-        return i >= 0 && i < kTrayIconCount ? titleImages_[static_cast<std::size_t>(i)].get() : nullptr;
+        if (i < 0 || i >= kTrayIconCount) return HICON{};
+        // Drawn when first shown: most of the pictures appear only during an optimisation.
+        win32::unique_hicon& image = titleImages_[static_cast<std::size_t>(i)];
+        if (!image) image = MakeTrayIcon(i, win32::Scale(34, dpi_));
+        return image.get();
     });
     host_.Make<TextWidget>(L(&ui::TMainLayout::caption), [this] { return !CollapsedNoticeShown(); },
                            [] { return std::string(kMainWindowCaption); }, FontSpec{15, true}, Fixed(0xFFFFFF),

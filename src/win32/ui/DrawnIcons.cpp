@@ -2,6 +2,7 @@
 
 #include "win32/ui/GdiPlus.h"
 
+#include <system_error>
 #include <vector>
 
 namespace quillon::win32 {
@@ -199,6 +200,24 @@ unique_hicon MakeWindowImage(int index, int size) {
         default: break;  // places without a picture stay transparent
     }
     return ToIcon(bmp);
+}
+
+WindowImageList::WindowImageList(int size) : size_(size) {
+    EnsureGdiplus();  // started once, before any thread draws
+    try {
+        drawing_ = std::async(std::launch::async, [size] { return MakeWindowImageList(size); });
+    } catch (const std::system_error&) {  // no thread to be had: drawn at the first Get
+    }
+}
+
+WindowImageList::~WindowImageList() {
+    if (drawing_.valid()) drawing_.wait();
+}
+
+HIMAGELIST WindowImageList::Get() {
+    if (drawing_.valid()) list_ = drawing_.get();
+    if (!list_) list_ = MakeWindowImageList(size_);
+    return list_.get();
 }
 
 unique_himagelist MakeWindowImageList(int size) {

@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <future>
+
 #include "win32/util/UniqueHandle.h"
 
 namespace quillon::win32 {
@@ -30,5 +32,22 @@ using unique_himagelist = unique_any<HIMAGELIST, HimagelistTraits>;
 inline constexpr int kWindowImageCount = 13;
 unique_hicon MakeWindowImage(int index, int size);
 unique_himagelist MakeWindowImageList(int size);
+
+// The window's pictures at one size, drawn on a worker thread from construction on while the
+// window builds its other parts (the drawing costs a noticeable part of the start under Wine);
+// Get waits for them the first time.
+class WindowImageList {
+public:
+    explicit WindowImageList(int size);
+    ~WindowImageList();
+    WindowImageList(const WindowImageList&) = delete;
+    WindowImageList& operator=(const WindowImageList&) = delete;
+    HIMAGELIST Get();
+
+private:
+    int size_;
+    std::future<unique_himagelist> drawing_;
+    unique_himagelist list_;
+};
 
 }  // namespace quillon::win32

@@ -373,7 +373,8 @@ void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, in
         const int ly = y + ui::CellLineTop(i, count, kRowHeight, kCellLineHeight);
         int x = left;
         for (const ui::TCellPiece& img : line.images) {
-            HIMAGELIST list = img.systemList ? images_.system : images_.window;
+            HIMAGELIST list = img.systemList ? (images_.system ? images_.system() : nullptr)
+                                             : (images_.window ? images_.window() : nullptr);
             int cx = 0, cy = 0;
             if (list && img.index >= 0 && img.index < ImageList_GetImageCount(list) && ImageList_GetIconSize(list, &cx, &cy) &&
                 x + kPicture <= right) {

@@ -19,6 +19,7 @@
 #include "ui/grid/ProcessGrid.h"
 #include "win32/ui/AccessibleHost.h"
 #include "win32/ui/BaseWindow.h"
+#include "win32/ui/ImageListSource.h"
 #include "win32/ui/PaintBuffer.h"
 #include "win32/ui/Painter.h"
 #include "win32/util/UniqueHandle.h"
@@ -32,8 +33,8 @@ public:
     static constexpr const wchar_t* kClassName = L"QuillonProcessGrid";
 
     struct Images {
-        HIMAGELIST window = nullptr;  // "idx:" pictures; not owned
-        HIMAGELIST system = nullptr;  // "ssys:" pictures, the shell's list; not owned
+        ImageListSource window;  // "idx:" pictures
+        HIMAGELIST (*system)() = nullptr;  // "ssys:" pictures, the shell's list (not owned), asked for at the first one
     };
 
     // `model` outlives the window.

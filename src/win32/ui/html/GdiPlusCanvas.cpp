@@ -218,10 +218,10 @@ bool TGdiPlusCanvas::ImageSize(std::string_view source, html::TSize& size) {
     int madeFor = 96;
     int index = ListIndex(source, "idx:");
     if (index >= 0) {
-        list = images_.WindowImages;
+        list = images_.WindowImages ? images_.WindowImages() : nullptr;
         madeFor = images_.WindowImagesDpi;
     } else if ((index = ListIndex(source, "ssys:")) >= 0) {
-        list = images_.SystemImages;
+        list = images_.SystemImages ? images_.SystemImages() : nullptr;
         madeFor = images_.SystemImagesDpi;
         if (madeFor <= 0) {
             HDC screen = GetDC(nullptr);
@@ -248,8 +248,8 @@ bool TGdiPlusCanvas::ImageSize(std::string_view source, html::TSize& size) {
 void TGdiPlusCanvas::DrawImage(std::string_view source, const html::TRect& dest) {
     HIMAGELIST list = nullptr;
     int index = ListIndex(source, "idx:");
-    if (index >= 0) list = images_.WindowImages;
-    else if ((index = ListIndex(source, "ssys:")) >= 0) list = images_.SystemImages;
+    if (index >= 0) list = images_.WindowImages ? images_.WindowImages() : nullptr;
+    else if ((index = ListIndex(source, "ssys:")) >= 0) list = images_.SystemImages ? images_.SystemImages() : nullptr;
     if (list) {
         int cx = 0, cy = 0;
         if (index >= ImageList_GetImageCount(list) || !ImageList_GetIconSize(list, &cx, &cy)) return;

@@ -14,12 +14,15 @@
 #include "ui/html/HtmlCanvas.h"
 #include "ui/html/ImageCache.h"
 #include "win32/ui/GdiPlus.h"
+#include "win32/ui/ImageListSource.h"
 
 namespace quillon::win32 {
 
 struct THtmlImageSources {
-    HIMAGELIST WindowImages = nullptr;  // not owned
-    HIMAGELIST SystemImages = nullptr;  // not owned; the shell's list
+    ImageListSource WindowImages;  // "idx:N" pictures
+    // The shell's list (not owned), asked for only when an "ssys:" picture is used: the shell
+    // loads its icons at the first question, which would cost every label's first layout.
+    HIMAGELIST (*SystemImages)() = nullptr;
     html::TImageCache* Files = nullptr; // not owned; keys are lower-cased URIs
     int WindowImagesDpi = 96;           // the DPI the window's pictures were made for
     int SystemImagesDpi = 0;            // 0: the screen's DPI (the shell sizes its icons for it)

@@ -123,8 +123,8 @@ void THtmlLabel::SetVerticalCenter(bool value) {
     if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void THtmlLabel::SetImages(HIMAGELIST images, int designDpi) {
-    images_ = images;
+void THtmlLabel::SetImages(ImageListSource images, int designDpi) {
+    images_ = std::move(images);
     imagesDpi_ = designDpi;
     Relayout();
 }
@@ -196,9 +196,21 @@ void THtmlLabel::Relayout() {
     layoutValid_ = false;
     if (!hwnd_) return;
     if (autoSize_) ApplyAutoSize();
+    // A hidden label (on a page not shown) lays out when it is shown: its blink timer and tab
+    // stop follow from the layout, and nobody sees or reaches it before. A window full of
+    // labels starts faster that way.
+    if (!autoSize_ && !(GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE)) {
+        shownStatePending_ = true;
+        return;
+    }
+    UpdateShownState();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void THtmlLabel::UpdateShownState() {
+    shownStatePending_ = false;
     UpdateBlinkTimer();
     UpdateLinkFocus();
-    InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void THtmlLabel::LayoutAt(int maxWidth) {
@@ -207,7 +219,7 @@ void THtmlLabel::LayoutAt(int maxWidth) {
     unique_hdc dc(CreateCompatibleDC(nullptr));
     Gdiplus::Graphics g(dc.get());
     TGdiPlusCanvas canvas(g, static_cast<int>(hwnd_ ? WindowDpi(hwnd_) : 96),
-                          {images_, SystemSmallImageList(), &fileImages_, imagesDpi_});
+                          {images_, &SystemSmallImageList, &fileImages_, imagesDpi_});
     layout_ = html::LayoutHtml(*doc_, canvas, options_);
     lineHeight_ = std::max(1, canvas.MeasureText("", options_.Font).Height);
 }
@@ -389,7 +401,7 @@ void THtmlLabel::PaintTo(HDC dc, int width, int height, const RECT* area) {
 void THtmlLabel::PaintText(HDC dc, int width, int height, const html::TRect& area) {
     Gdiplus::Graphics g(dc);
     TGdiPlusCanvas canvas(g, static_cast<int>(hwnd_ ? WindowDpi(hwnd_) : 96),
-                          {images_, SystemSmallImageList(), &fileImages_, imagesDpi_});
+                          {images_, &SystemSmallImageList, &fileImages_, imagesDpi_});
     html::TDrawOptions draw;
     draw.HoverLink = hoverLink_;
     draw.HoverColor = hoverColor_;
@@ -503,6 +515,12 @@ LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (tooltip_) DestroyWindow(tooltip_);
         tooltip_ = nullptr;
         return 0;
+    case WM_SHOWWINDOW:
+        if (wp && shownStatePending_) UpdateShownState();
+        break;
+    case WM_WINDOWPOSCHANGED:
+        if ((reinterpret_cast<const WINDOWPOS*>(lp)->flags & SWP_SHOWWINDOW) && shownStatePending_) UpdateShownState();
+        break;  // on to DefWindowProc, which sends WM_SIZE and WM_MOVE
     case WM_SIZE:
         if (adjustingBar_) return 0;  // the layout that moves the bar finishes itself
         if (!autoSize_) {

@@ -41,9 +41,11 @@ public:
     // Sizes the window to its text (no wrapping) instead of wrapping to its width.
     void SetAutoSize(bool value);
     void SetVerticalCenter(bool value);
-    // The window's image list for "idx:N" pictures (not owned; must outlive the label), made
-    // for `designDpi` (its pictures are scaled to the window's DPI).
-    void SetImages(HIMAGELIST images, int designDpi = 96);
+    // The window's image list for "idx:N" pictures (asked for when a picture is measured or
+    // drawn; the list must outlive the label), made for `designDpi` (its pictures are scaled to
+    // the window's DPI).
+    void SetImages(ImageListSource images, int designDpi = 96);
+    void SetImages(HIMAGELIST images, int designDpi = 96) { SetImages(FixedImages(images), designDpi); }
     // A picture the mark-up names by `name` (<img src="name">, letter case ignored) instead of
     // a file; it replaces an earlier picture of that name. Drawn at its own size.
     void SetNamedPicture(const std::string& name, std::unique_ptr<Gdiplus::Bitmap> bitmap);
@@ -95,6 +97,7 @@ private:
     void ApplyAutoSize();
     void SetHover(int link);
     void UpdateBlinkTimer();
+    void UpdateShownState();  // blink timer and tab stop, from the layout
     void OnPaint();
     void PaintText(HDC dc, int width, int height, const html::TRect& area);
     void OnMouseMove(int x, int y);
@@ -110,6 +113,7 @@ private:
     bool verticalCenter_ = false;
     bool showHints_ = true;
     bool scrollable_ = false;
+    bool shownStatePending_ = false;  // laid out again while hidden: UpdateShownState when shown
     bool adjustingBar_ = false;  // the scroll bar is being shown or hidden inside a layout
     int scrollY_ = 0;            // client pixels, 0 .. layout height - client height
     int lineHeight_ = 16;        // one line of the label's font, client pixels
@@ -124,7 +128,7 @@ private:
     bool OnLinkKey(WPARAM key);
     int pressedLink_ = -1;
     std::string hint_;
-    HIMAGELIST images_ = nullptr;     // not owned
+    ImageListSource images_;          // "idx:N" pictures
     int imagesDpi_ = 96;
     html::TImageCache fileImages_;    // pictures named by file
     HWND tooltip_ = nullptr;          // owned: destroyed with the label

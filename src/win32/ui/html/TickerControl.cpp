@@ -298,7 +298,7 @@ void TTickerControl::PrepareItem(ticker::TMarqueeItem& item) {
     options.LinkColor = model_.FontColor();
     options.RightToLeft = model_.RightToLeft();
     options.MaxWidth = vertical ? std::max(1, client.Width - avgChar) : 0;
-    const THtmlImageSources sources{images_, SystemSmallImageList(), &fileImages_, imagesDpi_};
+    const THtmlImageSources sources{FixedImages(images_), &SystemSmallImageList, &fileImages_, imagesDpi_};
     html::THtmlLayout layout;
     {
         Gdiplus::Graphics g(dc.get());
