@@ -19,10 +19,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
 
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        if (IsDialogMessageW(window.hwnd(), &msg)) continue;
+        // Only keys have anything for the dialog navigation (Tab, Enter, Esc, mnemonics); other
+        // messages go straight to their windows. IsDialogMessage would only dispatch them, after
+        // running the thread's message filter hook for each (three server round trips under Wine).
+        const bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
+        if (key && IsDialogMessageW(window.hwnd(), &msg)) continue;
         // The update wizard is worked like a dialog (Tab, Enter, Esc).
         if (HWND wizard = window.UpdateWizardWindow();
-            wizard && (msg.hwnd == wizard || IsChild(wizard, msg.hwnd)) && IsDialogMessageW(wizard, &msg))
+            key && wizard && (msg.hwnd == wizard || IsChild(wizard, msg.hwnd)) && IsDialogMessageW(wizard, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);

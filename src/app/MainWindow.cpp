@@ -456,6 +456,13 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 if (c.id == id && c.control->OnCommand(code)) return 0;
             break;
         }
+        case WM_NOTIFY:
+            if (const auto* header = reinterpret_cast<const NMHDR*>(lp)) {
+                LRESULT handled = 0;
+                for (ChildSlot& c : children_)
+                    if (c.control->OnNotify(*header, handled)) return handled;
+            }
+            break;
         case WM_TIMER:
             if (wp == kProgressTimer) {
                 InvalidateDesign(layout_.progress);

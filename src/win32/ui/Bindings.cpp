@@ -117,22 +117,18 @@ bool EditBinding::OnCommand(WORD code) {
 }
 
 SpinEditBinding::SpinEditBinding(HWND parent, int id, ui::TSpinEdit& model, std::function<void()> onChange)
-    : parent_(parent), model_(model), onChange_(std::move(onChange)) {
+    : model_(model), onChange_(std::move(onChange)) {
     hwnd_ = MakeChild(parent, id, L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL | ES_RIGHT, WS_EX_CLIENTEDGE);
     // No buddy: the binding steps the model itself, so a text that is no number or lies outside
     // the range steps the same way on every system.
     updown_ = MakeChild(parent, id + 1, UPDOWN_CLASSW, UDS_NOTHOUSANDS | UDS_HOTTRACK);
     if (updown_) {
         SendMessageW(updown_, UDM_SETRANGE32, static_cast<WPARAM>(model.MinValue), model.MaxValue);  // up raises
-        SetWindowSubclass(parent_, &SpinEditBinding::ParentProc, reinterpret_cast<UINT_PTR>(this),
-                          reinterpret_cast<DWORD_PTR>(this));
     }
     if (hwnd_) SetWindowSubclass(hwnd_, &SpinEditBinding::EditProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
 SpinEditBinding::~SpinEditBinding() {
-    if (updown_ && IsWindow(parent_))
-        RemoveWindowSubclass(parent_, &SpinEditBinding::ParentProc, reinterpret_cast<UINT_PTR>(this));
     if (hwnd_ && IsWindow(hwnd_)) RemoveWindowSubclass(hwnd_, &SpinEditBinding::EditProc, 1);
 }
 
@@ -144,20 +140,11 @@ bool SpinEditBinding::Step(int steps) {
     return true;
 }
 
-LRESULT CALLBACK SpinEditBinding::ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self) {
-    auto* binding = reinterpret_cast<SpinEditBinding*>(self);
-    if (msg == WM_NOTIFY) {
-        const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
-        if (hdr && hdr->hwndFrom == binding->updown_ && hdr->code == static_cast<UINT>(UDN_DELTAPOS)) {
-            binding->Step(reinterpret_cast<const NMUPDOWN*>(lp)->iDelta);
-            return TRUE;  // the up-down keeps no position of its own
-        }
-    } else if ((msg == WM_VSCROLL || msg == WM_HSCROLL) && reinterpret_cast<HWND>(lp) == binding->updown_) {
-        return 0;
-    } else if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, &SpinEditBinding::ParentProc, id);
-    }
-    return DefSubclassProc(hwnd, msg, wp, lp);
+bool SpinEditBinding::OnNotify(const NMHDR& header, LRESULT& result) {
+    if (!updown_ || header.hwndFrom != updown_ || header.code != static_cast<UINT>(UDN_DELTAPOS)) return false;
+    Step(reinterpret_cast<const NMUPDOWN&>(header).iDelta);
+    result = TRUE;  // the up-down keeps no position of its own
+    return true;
 }
 
 LRESULT CALLBACK SpinEditBinding::EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
@@ -396,29 +383,12 @@ HtmlLabelBinding::HtmlLabelBinding(HWND parent, int id, const ui::TLabel& model,
         if (onAnchorClick) onAnchorClick(anchor);
     };
     label_.OnAnchorHint = [this](const std::string& anchor) { return onAnchorHint ? onAnchorHint(anchor) : std::string(); };
-    SetWindowSubclass(hwnd_, &HtmlLabelBinding::SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    label_.OnPlainClick = [this] {
+        if (onPlainClick) onPlainClick();
+    };
     Sync();
 }
 
-HtmlLabelBinding::~HtmlLabelBinding() {
-    // Before the label (a member) goes: no message may reach this object afterwards.
-    if (hwnd_ && IsWindow(hwnd_)) RemoveWindowSubclass(hwnd_, &HtmlLabelBinding::SubclassProc, 1);
-}
-
-LRESULT CALLBACK HtmlLabelBinding::SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
-    auto* binding = reinterpret_cast<HtmlLabelBinding*>(self);
-    const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);  // the label updates its hover link first
-    if (msg == WM_LBUTTONDOWN) {
-        binding->plainPressed_ = binding->label_.HoverLink() < 0;
-    } else if (msg == WM_LBUTTONUP) {
-        const bool plain = binding->plainPressed_ && binding->label_.HoverLink() < 0;
-        binding->plainPressed_ = false;
-        if (plain && binding->onPlainClick) binding->onPlainClick();
-    } else if (msg == WM_NCDESTROY) {
-        RemoveWindowSubclass(hwnd, &HtmlLabelBinding::SubclassProc, 1);
-    }
-    return result;
-}
 
 void HtmlLabelBinding::Sync() {
     if (!hwnd_) return;

@@ -57,8 +57,12 @@ public:
     void SetFont(HFONT font);
     // Model -> control.
     virtual void Sync() = 0;
-    // WM_COMMAND / WM_NOTIFY from this control: control -> model. True when handled.
+    // WM_COMMAND from this control: control -> model. True when handled.
     virtual bool OnCommand(WORD code) { return false; }
+    // WM_NOTIFY that reached the parent: true (and `result`) when it came from this control.
+    // The parent hands them on, so no control needs to subclass it (a subclassed window costs
+    // a property look-up on every message it gets).
+    virtual bool OnNotify(const NMHDR& header, LRESULT& result) { return false; }
 
 protected:
     // Enables or disables the control when the model's state differs from what was last set:
@@ -104,14 +108,13 @@ public:
     void Place(const ui::TBounds& bounds, UINT dpi, bool visible);
     void Sync() override;
     bool OnCommand(WORD code) override;
+    bool OnNotify(const NMHDR& header, LRESULT& result) override;
     HWND updown() const { return updown_; }
     // Moves the value `steps` increments (what an arrow click does); true when it changed.
     bool Step(int steps);
 
 private:
-    static LRESULT CALLBACK ParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
     static LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
-    HWND parent_;
     ui::TSpinEdit& model_;
     std::function<void()> onChange_;
     HWND updown_ = nullptr;  // child of the parent: destroyed with it
@@ -174,7 +177,6 @@ class HtmlLabelBinding final : public ChildControl {
 public:
     HtmlLabelBinding(HWND parent, int id, const ui::TLabel& model, const html::THtmlFont& font,
                      std::function<ui::TColor()> textColor, ui::TColor background, bool verticalCenter = false);
-    ~HtmlLabelBinding() override;
     HtmlLabelBinding(const HtmlLabelBinding&) = delete;
     HtmlLabelBinding& operator=(const HtmlLabelBinding&) = delete;
     void Sync() override;
@@ -188,12 +190,10 @@ public:
     std::function<void()> onPlainClick;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
     const ui::TLabel& model_;
     std::function<ui::TColor()> textColor_;
     ui::TColor background_;
     ui::TColor shownColor_ = 0xFFFFFFFF;
-    bool plainPressed_ = false;  // the left button went down outside a link
     THtmlLabel label_;
 };
 

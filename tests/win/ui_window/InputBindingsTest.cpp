@@ -17,11 +17,14 @@
 namespace quillon::win32 {
 namespace {
 
-// A shown parent that hands WM_COMMAND of its children to one binding, as the main window does.
+// A shown parent that hands WM_COMMAND and WM_NOTIFY of its children to one binding, as the main
+// window does.
 struct Parent {
     ChildControl* child = nullptr;
-    uitest::TestWindow window{[this](UINT msg, WPARAM wp, LPARAM, LRESULT& r) {
-        if (msg != WM_COMMAND || !child) return false;
+    uitest::TestWindow window{[this](UINT msg, WPARAM wp, LPARAM lp, LRESULT& r) {
+        if (!child) return false;
+        if (msg == WM_NOTIFY) return child->OnNotify(*reinterpret_cast<const NMHDR*>(lp), r);
+        if (msg != WM_COMMAND) return false;
         r = 0;
         return child->OnCommand(HIWORD(wp));
     }};

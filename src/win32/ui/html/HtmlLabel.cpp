@@ -603,15 +603,20 @@ LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (scrollable_ && GetFocus() != hwnd_ && HasScrollBar()) SetFocus(hwnd_);
         OnMouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         pressedLink_ = hoverLink_;
+        plainPressed_ = hoverLink_ < 0;
         return 0;
     case WM_LBUTTONUP: {
         OnMouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         const int link = hoverLink_;
         const bool same = link >= 0 && link == pressedLink_;
         pressedLink_ = -1;
+        const bool plain = plainPressed_ && link < 0;
+        plainPressed_ = false;
         if (same && OnAnchorClick) {
             const std::string href = layout_.Links[link].Link;  // the handler may change the text
             OnAnchorClick(href);
+        } else if (plain && OnPlainClick) {
+            OnPlainClick();
         }
         return 0;
     }

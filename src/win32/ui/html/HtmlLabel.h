@@ -74,6 +74,8 @@ public:
     std::function<void(int width, int height)> OnAutoSized;
     // The label got (true) or lost (false) the keyboard focus.
     std::function<void(bool focused)> OnFocusChanged;
+    // A click outside the links (pressed and released there), e.g. on a check box's caption.
+    std::function<void()> OnPlainClick;
 
     int HoverLink() const noexcept { return hoverLink_; }
     const std::string& CurrentHint() const noexcept { return hint_; }
@@ -113,6 +115,7 @@ private:
     bool verticalCenter_ = false;
     bool showHints_ = true;
     bool scrollable_ = false;
+    bool plainPressed_ = false;  // the left button went down outside a link
     bool shownStatePending_ = false;  // laid out again while hidden: UpdateShownState when shown
     bool adjustingBar_ = false;  // the scroll bar is being shown or hidden inside a layout
     int scrollY_ = 0;            // client pixels, 0 .. layout height - client height
