@@ -146,6 +146,9 @@ private:
     bool AccessibleTakeFocus(LONG id) override;
     void AccessibleDoDefaultAction(LONG id) override;
     std::vector<HWND> AccessibleChildWindows() const override;
+    // A field is named by the caption beside it: the nearest text on its left on the same line,
+    // else the nearest one just above it (drawn labels and HTML label windows).
+    std::string AccessibleChildLabel(HWND child) const override;
 
     HWND window_ = nullptr;
     UINT dpi_ = 96;
