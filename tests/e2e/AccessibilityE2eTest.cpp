@@ -160,6 +160,21 @@ TEST(AccessibilityE2e, HomeAndSettingsPageReadAndWorkedByName) {
             if (n.role == ROLE_SYSTEM_SLIDER && n.value == "70 %") limit = &n;
         ASSERT_NE(limit, nullptr) << Dump(settings);
         EXPECT_NE(limit->state & STATE_SYSTEM_UNAVAILABLE, 0) << "off while automatic optimisation is off";
+
+        // The tabs are the tab row's children; the other one is switched to by its default action.
+        const Node* lists = Find(settings, "Behandlung von Anwendungen");
+        ASSERT_NE(lists, nullptr) << Dump(settings);
+        EXPECT_EQ(lists->role, ROLE_SYSTEM_PAGETAB);
+        EXPECT_EQ(lists->state & STATE_SYSTEM_SELECTED, 0);
+        EXPECT_EQ(lists->action, "Umschalten");
+        EXPECT_EQ(RunClient(q.window, L"do", "Behandlung von Anwendungen"), "done\n");
+        EXPECT_TRUE(WaitFor([&] {
+            settings = Tree(q.window);
+            for (const Node& n : settings)
+                if (n.role == ROLE_SYSTEM_PAGETABLIST) return n.name == "Behandlung von Anwendungen";
+            return false;
+        })) << Dump(settings);
+        EXPECT_EQ(Find(settings, balloon), nullptr) << "the options tab's boxes are hidden now";
         EXPECT_TRUE(q.Close());
     }
     const TIniFile ini(win32::ToUtf8(UserDataFolder() + L"\\Quillon.ini"));
@@ -215,7 +230,7 @@ TEST(AccessibilityE2e, MessageDialogReadAndAnsweredByName) {
 // cells can be read one by one.
 TEST(AccessibilityE2e, ProcessGridRowsNamedByProcess) {
     FreshUserData();
-    TestChild child;  // a process of a known name in the list
+    TestChild child(L"--busy");  // a process of a known name in the list, with a CPU share to show
     ASSERT_TRUE(child.Started());
     RunningQuillon q;
     ASSERT_NE(q.window, nullptr);
@@ -231,13 +246,23 @@ TEST(AccessibilityE2e, ProcessGridRowsNamedByProcess) {
     }, 15000)) << Dump(rows);
     EXPECT_EQ(self->role, ROLE_SYSTEM_ROW);
     EXPECT_NE(self->value.find("Akt. belegt: "), std::string::npos) << self->value;
-    // The row's cells follow it: name, memory before and after, information.
-    const std::size_t at = static_cast<std::size_t>(self - rows.data());
+    // The row's cells follow it: name, memory before and after, information (the CPU share
+    // shows from the second measurement on).
+    auto cells = [&](std::size_t& at) {
+        at = static_cast<std::size_t>(self - rows.data());
+        return at + 4 < rows.size() && rows[at + 4].name.find('%') != std::string::npos;
+    };
+    std::size_t at = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        rows = Tree(grid);
+        self = Find(rows, "quillon_test_child.exe");
+        return self && cells(at);
+    }, 20000)) << Dump(rows);
+    ASSERT_NE(self, nullptr);
     ASSERT_LT(at + 4, rows.size()) << Dump(rows);
     for (std::size_t i = 1; i <= 4; ++i) EXPECT_EQ(rows[at + i].role, ROLE_SYSTEM_CELL) << Dump(rows);
     EXPECT_EQ(rows[at + 1].name, "quillon_test_child.exe");
     EXPECT_NE(rows[at + 3].name.find(" MB"), std::string::npos) << "the memory now: " << rows[at + 3].name;
-    EXPECT_NE(rows[at + 4].name.find('%'), std::string::npos) << "the CPU share: " << rows[at + 4].name;
     EXPECT_GT(CountRole(rows, ROLE_SYSTEM_ROW), 3) << Dump(rows);
     int selected = 0;
     for (const Node& n : rows) selected += (n.state & STATE_SYSTEM_SELECTED) != 0;
@@ -593,6 +618,31 @@ TEST(AccessibilityE2e, TabReachesEveryControlOfEachPage) {
         return box && !(box->state & STATE_SYSTEM_CHECKED);
     })) << "Space unticks the box";
     PressKey(VK_SPACE);  // as found
+
+    // The lists tab: the arrow on the focused tabs switches to it.
+    const Node* tabs = nullptr;
+    std::vector<Node> settings = Tree(q.window);
+    for (const Node& n : settings)
+        if (n.role == ROLE_SYSTEM_PAGETABLIST) tabs = &n;
+    ASSERT_NE(tabs, nullptr) << Dump(settings);
+    const std::string options = tabs->name;
+    ASSERT_EQ(RunClient(q.window, L"focus", options).rfind("hr 0x00000000", 0), 0u);
+    SetForegroundWindow(q.window);
+    PressKey(VK_RIGHT);
+    ASSERT_TRUE(WaitFor([&] {
+        settings = Tree(q.window);
+        for (const Node& n : settings)
+            if (n.role == ROLE_SYSTEM_PAGETABLIST && n.name != options) return true;
+        return false;
+    })) << Dump(settings);
+    walk("settings lists");
+
+    // The virus page, opened by its link.
+    ASSERT_TRUE(WaitFor([&] { return Find(Tree(q.window), "Virus-Check") != nullptr; }, 15000));
+    ASSERT_EQ(RunClient(q.window, L"do", "Virus-Check"), "done\n");
+    ASSERT_TRUE(WaitFor([&] { return Find(Tree(q.window), "Datenschutzerklärung") != nullptr; }, 10000));
+    SetForegroundWindow(q.window);
+    walk("virus");
     EXPECT_TRUE(q.Close());
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <new>
 
+#include "win32/ui/Bindings.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -30,6 +31,8 @@ LONG RoleOf(TRole role) {
         case TRole::ComboBox: return ROLE_SYSTEM_COMBOBOX;
         case TRole::List: return ROLE_SYSTEM_LIST;
         case TRole::Cell: return ROLE_SYSTEM_CELL;
+        case TRole::HotKey: return ROLE_SYSTEM_HOTKEYFIELD;
+        case TRole::PageTab: return ROLE_SYSTEM_PAGETAB;
         case TRole::None: break;
     }
     return ROLE_SYSTEM_CLIENT;
@@ -110,6 +113,10 @@ bool ReadNativeControl(HWND w, ui::access::TNativeControl& out) {
         SendMessageW(w, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
         const int span = range.iHigh - range.iLow;
         out.Percent = span > 0 ? MulDiv(pos - range.iLow, 100, span) : 0;
+    } else if (_wcsicmp(cls.c_str(), HOTKEY_CLASSW) == 0) {
+        out.ControlKind = Kind::HotKey;
+        const WORD keys = static_cast<WORD>(SendMessageW(w, HKM_GETHOTKEY, 0, 0));
+        out.Text = ToUtf8(HotKeyBinding::CombinationText(HotKeyBinding::FromHotkeyControl(keys)));
     } else if (_wcsicmp(cls.c_str(), WC_LISTVIEWW) == 0 || _wcsicmp(cls.c_str(), WC_LISTBOXW) == 0) {
         out.ControlKind = Kind::List;
     } else {
@@ -395,8 +402,10 @@ public:
         // hold the caller).
         if (!element_)
             if (const HWND c = NativeChild(child.lVal)) return PostMessageW(c, BM_CLICK, 0, 0) ? S_OK : E_FAIL;
-        const LONG id = element_ ? element_ : child.lVal;  // parts have no action of their own
-        return PostMessageW(window_, AccessibleHost::DefaultActionMessage(), static_cast<WPARAM>(id), 0) ? S_OK : E_FAIL;
+        // A part's action goes with its element's id and its number.
+        const LONG id = element_ ? element_ : child.lVal;
+        const LPARAM part = element_ ? child.lVal : 0;
+        return PostMessageW(window_, AccessibleHost::DefaultActionMessage(), static_cast<WPARAM>(id), part) ? S_OK : E_FAIL;
     }
     STDMETHODIMP put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
     STDMETHODIMP put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
@@ -601,9 +610,13 @@ bool AccessibleHost::OnMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRES
         // Checked again: the element may have gone or changed since the client asked.
         TAccessibleInfo info;
         const LONG id = static_cast<LONG>(wp);
-        if (id > 0 && source_.AccessibleInfoOf(id, info) && !info.DefaultAction.empty() &&
-            !(info.State & (ui::access::kUnavailable | ui::access::kInvisible)))
-            source_.AccessibleDoDefaultAction(id);
+        const int part = static_cast<int>(lp);
+        const bool found = part > 0 ? source_.AccessiblePartInfo(id, part, info) : source_.AccessibleInfoOf(id, info);
+        if (id > 0 && found && !info.DefaultAction.empty() &&
+            !(info.State & (ui::access::kUnavailable | ui::access::kInvisible))) {
+            if (part > 0) source_.AccessibleDoPartAction(id, part);
+            else source_.AccessibleDoDefaultAction(id);
+        }
         return true;
     }
     if (msg != WM_GETOBJECT || static_cast<LONG>(lp) != OBJID_CLIENT) return false;

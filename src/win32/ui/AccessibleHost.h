@@ -47,6 +47,8 @@ public:
     virtual int AccessiblePartCount(LONG id) const { return 0; }
     virtual bool AccessiblePartInfo(LONG id, int part, ui::access::TAccessibleInfo& info) const { return false; }
     virtual RECT AccessiblePartScreenRect(LONG id, int part) const { return AccessibleScreenRect(id); }
+    // Runs the default action of a part (posted as the element's are).
+    virtual void AccessibleDoPartAction(LONG id, int part) {}
 };
 
 // A standard control as a screen reader reads it; false for windows of other classes.

@@ -528,6 +528,39 @@ bool WidgetHost::AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) co
     return true;
 }
 
+int WidgetHost::AccessiblePartCount(LONG id) const {
+    const Widget* w = AccessibleWidget(id);
+    return w ? w->AccessiblePartCount() : 0;
+}
+
+bool WidgetHost::AccessiblePartInfo(LONG id, int part, ui::access::TAccessibleInfo& info) const {
+    const Widget* w = AccessibleWidget(id);
+    if (!w || part < 1 || part > w->AccessiblePartCount()) return false;
+    info = w->AccessiblePart(part);
+    if (!w->IsShown()) info.State |= ui::access::kInvisible;
+    return info.Role != ui::access::TRole::None;
+}
+
+RECT WidgetHost::AccessiblePartScreenRect(LONG id, int part) const {
+    const Widget* w = AccessibleWidget(id);
+    return DesignToScreen(w ? w->PartBounds(part) : ui::TBounds{});
+}
+
+void WidgetHost::AccessibleDoPartAction(LONG id, int part) {
+    Widget* w = AccessibleWidget(id);
+    if (!w) return;
+    w->DoPartAction(part);
+    Invalidate();
+    if (onAccessibleAction) onAccessibleAction();
+}
+
+RECT WidgetHost::DesignToScreen(const ui::TBounds& b) const {
+    const int d = static_cast<int>(dpi_);
+    RECT r{MulDiv(b.Left, d, 96), MulDiv(b.Top, d, 96), MulDiv(b.Right(), d, 96), MulDiv(b.Bottom(), d, 96)};
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 RECT WidgetHost::AccessibleScreenRect(LONG id) const {
     const Widget* w = AccessibleWidget(id);
     const ui::TBounds b = w ? w->Bounds() : ui::TBounds{};

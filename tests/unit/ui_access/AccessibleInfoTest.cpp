@@ -62,6 +62,14 @@ TEST(AccessibleInfo, CheckBoxStateAndAction) {
     info = Describe(c);
     EXPECT_NE(info.State & kChecked, 0u);
     EXPECT_EQ(info.DefaultAction, kActionUncheck);
+
+    // An entity is a character of the text, not a key mark; a plain caption's "&" is one.
+    const TCheckBox onlyProtect{"cbOnlyProtect", "Nur \"Sch\u00fctzen &amp; Beschleunigen\" ber\u00fccksichtigen."};
+    EXPECT_EQ(Describe(onlyProtect).Name, "Nur \"Sch\u00fctzen & Beschleunigen\" ber\u00fccksichtigen.");
+    EXPECT_EQ(Describe(onlyProtect).Shortcut, "");
+    const TCheckBox plain{"cbPlain", "&Automatisch"};
+    EXPECT_EQ(Describe(plain).Name, "Automatisch");
+    EXPECT_EQ(Describe(plain).Shortcut, "Alt+A");
 }
 
 TEST(AccessibleInfo, HiddenAndEmptyControlsAreLeftOut) {

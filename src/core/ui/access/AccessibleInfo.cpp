@@ -26,6 +26,17 @@ bool Readable(std::string_view caption) {
     return false;
 }
 
+// Mark-up: a tag, or an entity such as "&amp;" or "&#228;".
+bool IsMarkup(std::string_view text) {
+    if (text.find('<') != std::string_view::npos) return true;
+    for (std::size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
+        std::size_t i = amp + 1;
+        while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '#')) ++i;
+        if (i > amp + 1 && i < text.size() && text[i] == ';') return true;
+    }
+    return false;
+}
+
 void ReplaceDecimal(std::string& s, char decimal) {
     for (char& c : s)
         if (c == '.') c = decimal;
@@ -135,13 +146,16 @@ TAccessibleInfo Describe(const TMetroButton& b) {
 
 TAccessibleInfo Describe(const TCheckBox& c) {
     TAccessibleInfo info;
-    info.Name = CaptionText(HTMLToPlainText(c.Caption));
+    // A caption with mark-up is read as the HTML label shows it ("&amp;" is an ampersand); a
+    // plain one may mark its key with "&".
+    const bool markup = IsMarkup(c.Caption);
+    info.Name = markup ? HTMLToPlainText(c.Caption) : CaptionText(c.Caption);
     if (info.Name.empty()) info.Name = c.Hint;
     else info.Description = c.Hint;
     info.Role = TRole::CheckButton;
     info.State = EnabledState(c.Enabled, true) | (c.Checked ? kChecked : 0u) | (c.Visible ? 0u : kInvisible);
     info.DefaultAction = c.Checked ? kActionUncheck : kActionCheck;
-    info.Shortcut = CaptionShortcut(c.Caption);
+    if (!markup) info.Shortcut = CaptionShortcut(c.Caption);
     return info;
 }
 
@@ -217,6 +231,16 @@ TAccessibleInfo Describe(const TPageControl& p) {
     return info;
 }
 
+TAccessibleInfo DescribePageTab(const TPageControl& p, int index) {
+    TAccessibleInfo info;
+    if (index < 0 || index >= p.PageCount()) return info;
+    info.Name = CaptionText(p.Caption(index));
+    info.Role = TRole::PageTab;
+    info.State = kFocusable | (index == p.ActivePageIndex() ? kSelected : 0u);
+    info.DefaultAction = kActionSwitch;
+    return info;
+}
+
 TAccessibleInfo DescribeGridRow(const TStringGrid& grid, int row, int nameCol, const std::vector<int>& valueCols,
                                 bool selected) {
     TAccessibleInfo info;
@@ -272,6 +296,7 @@ TAccessibleInfo DescribeNative(const TNativeControl& c) {
         case Kind::ComboBox: info.Role = TRole::ComboBox; break;
         case Kind::ProgressBar: info.Role = TRole::ProgressBar; break;
         case Kind::List: info.Role = TRole::List; break;
+        case Kind::HotKey: info.Role = TRole::HotKey; break;
         case Kind::Other: return info;
     }
     const bool button = c.ControlKind == Kind::PushButton || c.ControlKind == Kind::CheckBox ||

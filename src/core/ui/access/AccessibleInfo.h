@@ -36,6 +36,8 @@ enum class TRole {
     ComboBox,
     List,
     Cell,  // a cell of a table row
+    HotKey,  // a field that takes a key combination
+    PageTab,  // one tab of a tab row
 };
 
 // State bits, combined with |.
@@ -66,6 +68,7 @@ inline constexpr const char* kActionPress = "Drücken";
 inline constexpr const char* kActionCheck = "Aktivieren";
 inline constexpr const char* kActionUncheck = "Deaktivieren";
 inline constexpr const char* kActionJump = "Springen";
+inline constexpr const char* kActionSwitch = "Umschalten";  // a tab
 
 // Text under the memory dial; also the accessible name of the dial and of the pie.
 inline constexpr const char* kMemoryLoadCaption = "Speicherlast";
@@ -96,6 +99,8 @@ TAccessibleInfo Describe(const TGauge& g, char decimal);
 TAccessibleInfo Describe(const TPieChart& c);
 // The tabs: named by the active tab's caption.
 TAccessibleInfo Describe(const TPageControl& p);
+// Tab `index` of the tabs: its caption, selected while it is the active one.
+TAccessibleInfo DescribePageTab(const TPageControl& p, int index);
 // A data row of a grid (row 0 is the header): named by the text of column `nameCol`; its value
 // lists the columns `valueCols` as "Header: text" joined by "; ", leaving out empty cells. Mark-up
 // and line breaks of the cells are read as plain text on one line.
@@ -109,9 +114,9 @@ std::string LinkText(const html::THtmlLayout& layout, int link);
 TAccessibleInfo DescribeLink(const std::string& text, const std::string& hint, const std::string& address);
 // A standard control of the system (a child window), as the host window reads it.
 struct TNativeControl {
-    enum class Kind { PushButton, CheckBox, RadioButton, Edit, ComboBox, ProgressBar, List, Other };
+    enum class Kind { PushButton, CheckBox, RadioButton, Edit, ComboBox, ProgressBar, List, HotKey, Other };
     Kind ControlKind = Kind::Other;
-    std::string Text;   // the window text: a button's caption ("&" marks its key), a field's content
+    std::string Text;   // a button's caption ("&" marks its key), a field's content, a hotkey's keys
     std::string Label;  // the caption the window shows beside a field; empty when there is none
     bool Checked = false, Enabled = true, Visible = true, Focused = false, ReadOnly = false, Default = false;
     int Percent = 0;    // a progress bar's position in its range
