@@ -10,6 +10,7 @@
 //   do NAME     the default action of the object named NAME nearest to the top (the first of
 //               those in reading order); prints "done" or "hr 0x..."
 //   focus NAME  asks the object named NAME to take the focus; then prints the focused child's id
+//   self        the window's own object: "ROLE TAB STATE TAB CHILD-COUNT TAB NAME"
 //   focused     the name and role of the object that has the keyboard focus, followed down
 //               through child windows' objects: "ROLE TAB NAME" ("none" when nothing has it)
 //   hold        gets the object, prints "ready", waits for a line on stdin, then asks it for
@@ -145,6 +146,22 @@ int main() {
         std::fgets(line, sizeof line, stdin);
         LONG count = 0;
         std::printf("hr 0x%08lx\n", static_cast<unsigned long>(root->get_accChildCount(&count)));
+        return 0;
+    }
+    if (command == L"self") {
+        VARIANT self, role, state;
+        VariantInit(&self);
+        VariantInit(&role);
+        VariantInit(&state);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        root->get_accRole(self, &role);
+        root->get_accState(self, &state);
+        LONG count = -1;
+        root->get_accChildCount(&count);
+        const std::string selfName = Text([&](BSTR* b) { return root->get_accName(self, b); });
+        std::printf("%ld\t%ld\t%ld\t%s\n", role.vt == VT_I4 ? static_cast<long>(role.lVal) : -1L,
+                    state.vt == VT_I4 ? static_cast<long>(state.lVal) : -1L, static_cast<long>(count), selfName.c_str());
         return 0;
     }
     if (command == L"focused") {
