@@ -646,6 +646,45 @@ TEST(AccessibilityE2e, TabReachesEveryControlOfEachPage) {
     EXPECT_TRUE(q.Close());
 }
 
+HWND VisibleMenu(DWORD pid) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+// The open action menu read by name from its window (the owner-drawn items with their
+// captions and states), an item chosen by its default action: "Google-Suche..." opens the
+// search for the selected process.
+TEST(AccessibilityE2e, ActionMenuReadAndChosenByName) {
+    const RecordedWebAddresses opened;
+    FreshUserData();
+    RunningQuillon q;
+    ASSERT_NE(q.window, nullptr);
+    ASSERT_TRUE(ShowProcessGrid(q));
+    ASSERT_TRUE(OpenActionMenu(q));
+    const HWND menu = VisibleMenu(q.app.pid);
+    ASSERT_NE(menu, nullptr);
+    std::vector<Node> items;
+    ASSERT_TRUE(WaitFor([&] {
+        items = Tree(menu);
+        return Find(items, "Google-Suche...") != nullptr;
+    })) << RunClient(menu, L"self") << Dump(items);
+    const Node* search = Find(items, "Google-Suche...");
+    EXPECT_EQ(search->role, ROLE_SYSTEM_MENUITEM);
+    EXPECT_EQ(search->action, "Ausführen");
+    EXPECT_EQ(search->state & STATE_SYSTEM_UNAVAILABLE, 0);
+    EXPECT_GT(CountRole(items, ROLE_SYSTEM_MENUITEM), 5) << Dump(items);
+    for (const Node& n : items) EXPECT_FALSE(n.name.empty()) << "separators are no items\n" << Dump(items);
+
+    EXPECT_EQ(RunClient(menu, L"do", "Google-Suche..."), "done\n");
+    EXPECT_TRUE(WaitFor([&] { return VisibleMenu(q.app.pid) == nullptr; })) << "the menu closes";
+    EXPECT_TRUE(WaitFor([&] { return opened.Opened().find("/search?") != std::string::npos; }, 15000))
+        << "opened: " << opened.Opened();
+}
+
 // A client that still holds the object when the window has gone gets an error, no crash.
 TEST(AccessibilityE2e, ObjectOfAClosedWindowAnswersDisconnected) {
     FreshUserData();

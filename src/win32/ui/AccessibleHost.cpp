@@ -33,6 +33,7 @@ LONG RoleOf(TRole role) {
         case TRole::Cell: return ROLE_SYSTEM_CELL;
         case TRole::HotKey: return ROLE_SYSTEM_HOTKEYFIELD;
         case TRole::PageTab: return ROLE_SYSTEM_PAGETAB;
+        case TRole::MenuItem: return ROLE_SYSTEM_MENUITEM;
         case TRole::None: break;
     }
     return ROLE_SYSTEM_CLIENT;

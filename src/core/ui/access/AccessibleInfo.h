@@ -38,6 +38,7 @@ enum class TRole {
     Cell,  // a cell of a table row
     HotKey,  // a field that takes a key combination
     PageTab,  // one tab of a tab row
+    MenuItem,
 };
 
 // State bits, combined with |.
@@ -69,6 +70,7 @@ inline constexpr const char* kActionCheck = "Aktivieren";
 inline constexpr const char* kActionUncheck = "Deaktivieren";
 inline constexpr const char* kActionJump = "Springen";
 inline constexpr const char* kActionSwitch = "Umschalten";  // a tab
+inline constexpr const char* kActionExecute = "Ausführen";   // a menu item
 
 // Text under the memory dial; also the accessible name of the dial and of the pie.
 inline constexpr const char* kMemoryLoadCaption = "Speicherlast";
