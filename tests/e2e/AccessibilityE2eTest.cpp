@@ -7,10 +7,16 @@
 #include <windows.h>
 #include <oleacc.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../win/update/LoopbackServer.h"
 #include "E2eSupport.h"
 #include "settings/IniFile.h"
 #include "win32/util/UniqueHandle.h"
@@ -20,7 +26,7 @@ namespace quillon::e2e {
 namespace {
 
 struct Node {
-    std::string id;  // the child id, "w" for a child window
+    std::string id;  // the path of child ids from the window down ("3", "w", "w/2"), "w" for a child window
     long role = -1, state = -1;
     std::string name, value, action;
 };
@@ -154,6 +160,21 @@ TEST(AccessibilityE2e, HomeAndSettingsPageReadAndWorkedByName) {
             if (n.role == ROLE_SYSTEM_SLIDER && n.value == "70 %") limit = &n;
         ASSERT_NE(limit, nullptr) << Dump(settings);
         EXPECT_NE(limit->state & STATE_SYSTEM_UNAVAILABLE, 0) << "off while automatic optimisation is off";
+
+        // The tabs are the tab row's children; the other one is switched to by its default action.
+        const Node* lists = Find(settings, "Behandlung von Anwendungen");
+        ASSERT_NE(lists, nullptr) << Dump(settings);
+        EXPECT_EQ(lists->role, ROLE_SYSTEM_PAGETAB);
+        EXPECT_EQ(lists->state & STATE_SYSTEM_SELECTED, 0);
+        EXPECT_EQ(lists->action, "Umschalten");
+        EXPECT_EQ(RunClient(q.window, L"do", "Behandlung von Anwendungen"), "done\n");
+        EXPECT_TRUE(WaitFor([&] {
+            settings = Tree(q.window);
+            for (const Node& n : settings)
+                if (n.role == ROLE_SYSTEM_PAGETABLIST) return n.name == "Behandlung von Anwendungen";
+            return false;
+        })) << Dump(settings);
+        EXPECT_EQ(Find(settings, balloon), nullptr) << "the options tab's boxes are hidden now";
         EXPECT_TRUE(q.Close());
     }
     const TIniFile ini(win32::ToUtf8(UserDataFolder() + L"\\Quillon.ini"));
@@ -205,10 +226,11 @@ TEST(AccessibilityE2e, MessageDialogReadAndAnsweredByName) {
     EXPECT_TRUE(WaitFor([&] { return VisibleDialog(q.app.pid) == nullptr; }, 10000));
 }
 
-// The process grid is a table whose rows carry the process names and their figures.
+// The process grid is a table whose rows carry the process names and their figures, and whose
+// cells can be read one by one.
 TEST(AccessibilityE2e, ProcessGridRowsNamedByProcess) {
     FreshUserData();
-    TestChild child;  // a process of a known name in the list
+    TestChild child(L"--busy");  // a process of a known name in the list, with a CPU share to show
     ASSERT_TRUE(child.Started());
     RunningQuillon q;
     ASSERT_NE(q.window, nullptr);
@@ -224,6 +246,23 @@ TEST(AccessibilityE2e, ProcessGridRowsNamedByProcess) {
     }, 15000)) << Dump(rows);
     EXPECT_EQ(self->role, ROLE_SYSTEM_ROW);
     EXPECT_NE(self->value.find("Akt. belegt: "), std::string::npos) << self->value;
+    // The row's cells follow it: name, memory before and after, information (the CPU share
+    // shows from the second measurement on).
+    auto cells = [&](std::size_t& at) {
+        at = static_cast<std::size_t>(self - rows.data());
+        return at + 4 < rows.size() && rows[at + 4].name.find('%') != std::string::npos;
+    };
+    std::size_t at = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        rows = Tree(grid);
+        self = Find(rows, "quillon_test_child.exe");
+        return self && cells(at);
+    }, 20000)) << Dump(rows);
+    ASSERT_NE(self, nullptr);
+    ASSERT_LT(at + 4, rows.size()) << Dump(rows);
+    for (std::size_t i = 1; i <= 4; ++i) EXPECT_EQ(rows[at + i].role, ROLE_SYSTEM_CELL) << Dump(rows);
+    EXPECT_EQ(rows[at + 1].name, "quillon_test_child.exe");
+    EXPECT_NE(rows[at + 3].name.find(" MB"), std::string::npos) << "the memory now: " << rows[at + 3].name;
     EXPECT_GT(CountRole(rows, ROLE_SYSTEM_ROW), 3) << Dump(rows);
     int selected = 0;
     for (const Node& n : rows) selected += (n.state & STATE_SYSTEM_SELECTED) != 0;
@@ -268,14 +307,382 @@ TEST(AccessibilityE2e, TourBubbleReadAndWalkedByName) {
     for (const Node& n : tree) textRead = textRead || (n.id == "w" && n.name.size() > 10);
     EXPECT_TRUE(textRead) << "the step's text\n" << Dump(tree);
 
-    const std::wstring first = Caption(bubble) + L"|" + win32::ToWide(tree.back().name);
+    // The step's text: the last child window (a link in the text would follow it as its child).
+    auto stepText = [](const std::vector<Node>& nodes) {
+        std::string text;
+        for (const Node& n : nodes)
+            if (n.id == "w") text = n.name;
+        return text;
+    };
+    const std::wstring first = Caption(bubble) + L"|" + win32::ToWide(stepText(tree));
     EXPECT_EQ(RunClient(bubble, L"do", "Weiter >"), "done\n");
     EXPECT_TRUE(WaitFor([&] {
         const std::vector<Node> now = Tree(bubble);
-        return !now.empty() && Caption(bubble) + L"|" + win32::ToWide(now.back().name) != first;
+        return !now.empty() && Caption(bubble) + L"|" + win32::ToWide(stepText(now)) != first;
     })) << "the next step shows";
     EXPECT_EQ(RunClient(bubble, L"do", "Schließen"), "done\n");
     EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(bubble); }));
+}
+
+// For the time of a test the web addresses the program opens are written to a file instead of
+// reaching a browser: the https handler of the prefix's registry is the client's "record".
+class RecordedWebAddresses {
+public:
+    RecordedWebAddresses() {
+        wchar_t temp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH, temp);
+        file_ = std::wstring(temp) + L"quillon_e2e_opened.txt";
+        DeleteFileW(file_.c_str());
+        const std::wstring command =
+            L"\"" + ExeDir() + L"\\quillon_a11y_client.exe\" record \"" + file_ + L"\" \"%1\"";
+        for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+            Saved s{root};
+            wchar_t value[1024] = {};
+            DWORD size = sizeof value;
+            s.had = RegGetValueW(root, kKey, nullptr, RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS;
+            s.value = value;
+            if (RegSetKeyValueW(root, kKey, nullptr, REG_SZ, command.c_str(),
+                                static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS)
+                saved_.push_back(s);
+        }
+    }
+    ~RecordedWebAddresses() {
+        for (const Saved& s : saved_) {
+            if (s.had)
+                RegSetKeyValueW(s.root, kKey, nullptr, REG_SZ, s.value.c_str(),
+                                static_cast<DWORD>((s.value.size() + 1) * sizeof(wchar_t)));
+            else
+                RegDeleteKeyValueW(s.root, kKey, nullptr);
+        }
+        DeleteFileW(file_.c_str());
+    }
+    RecordedWebAddresses(const RecordedWebAddresses&) = delete;
+    RecordedWebAddresses& operator=(const RecordedWebAddresses&) = delete;
+    std::string Opened() const {
+        std::ifstream in(std::filesystem::path(file_), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Classes\\https\\shell\\open\\command";
+    struct Saved {
+        HKEY root;
+        bool had = false;
+        std::wstring value;
+    };
+    std::wstring file_;
+    std::vector<Saved> saved_;
+};
+
+// The links inside HTML labels are objects of their own: the home page's virus-check picture
+// link (named by its hint) opens the virus page by its default action, and there the notice's
+// link "Datenschutzerklärung" opens its web address.
+TEST(AccessibilityE2e, HtmlLabelLinksReadAndWorkedByName) {
+    const RecordedWebAddresses opened;
+    const InstallFile install(
+        "[VirusTotal]\r\nHomeUrl=https://example.test/virustotal\r\nPrivacyUrl=https://example.test/datenschutz\r\n");
+    FreshUserData();
+    RunningQuillon q;
+    ASSERT_NE(q.window, nullptr);
+    std::vector<Node> home;
+    const Node* virusLink = nullptr;
+    ASSERT_TRUE(WaitFor([&] {  // the first refresh names the top consumers
+        home = Tree(q.window);
+        virusLink = Find(home, "Virus-Check");
+        return virusLink != nullptr;
+    }, 20000)) << Dump(home);
+    EXPECT_EQ(virusLink->role, ROLE_SYSTEM_LINK);
+    EXPECT_EQ(virusLink->action, "Springen");
+    EXPECT_EQ(virusLink->id.rfind("w/", 0), 0u) << "a child of its label's window: " << virusLink->id;
+    EXPECT_EQ(Find(home, "Datenschutzerklärung"), nullptr) << "the virus page is not shown yet";
+
+    EXPECT_EQ(RunClient(q.window, L"do", "Virus-Check"), "done\n");
+    std::vector<Node> virus;
+    const Node* privacy = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        virus = Tree(q.window);
+        privacy = Find(virus, "Datenschutzerklärung");
+        return privacy != nullptr;
+    }, 10000)) << "the virus page shows its notice\n" << Dump(virus);
+    EXPECT_EQ(privacy->role, ROLE_SYSTEM_LINK);
+    EXPECT_EQ(privacy->value, "https://example.test/datenschutz");
+    ASSERT_NE(Find(virus, "VirusTotal"), nullptr) << Dump(virus);
+
+    EXPECT_EQ(RunClient(q.window, L"do", "Datenschutzerklärung"), "done\n");
+    EXPECT_TRUE(WaitFor([&] { return opened.Opened().find("https://example.test/datenschutz") != std::string::npos; },
+                        15000))
+        << "opened: " << opened.Opened();
+    EXPECT_EQ(opened.Opened().find("virustotal"), std::string::npos) << "only the link worked";
+}
+
+HWND VisibleWizard(DWORD pid) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"QuillonUpdateWizard", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"QuillonUpdateWizard", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+bool HasTextContaining(const std::vector<Node>& tree, const std::string& part) {
+    for (const Node& n : tree)
+        if (n.role == ROLE_SYSTEM_STATICTEXT && n.name.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// The update wizard, opened and walked by name: its drawn texts (band, heading, lines) and its
+// standard controls (buttons, the text field, the licence's radio buttons) read with their
+// roles and states, "Start", "Weiter", a radio button and "Abbrechen" worked by default action.
+TEST(AccessibilityE2e, UpdateWizardReadAndWalkedByName) {
+    test::LoopbackServer* self = nullptr;
+    test::LoopbackServer server([&](const std::string& request) -> std::optional<std::string> {
+        auto answer = [](const std::string& body) {
+            return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        };
+        if (request.find("GET /quillon1/quillon.inf") != std::string::npos)
+            return answer("[Update]\r\nSignature=Quillon\r\nVersion=99.0.0.0\r\nDate=15/12/2026\r\nFile=" +
+                          self->Url("/Setup.exe") + "\r\nSHA256=" + std::string(64, 'a') +
+                          "\r\nSize=1000\r\nWhatsNew=Schneller beim Start.\r\nLicense=Lizenz für Quillon 99.\r\n");
+        return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    });
+    self = &server;
+    const InstallFile install("[Update]\r\nControlFileUrl=" + server.Url("/quillon1/quillon.inf") + "\r\n");
+    FreshUserData();
+    RunningQuillon q;
+    ASSERT_NE(q.window, nullptr);
+    ASSERT_EQ(RunClient(q.window, L"do", "Einstellungen"), "done\n");
+    ASSERT_TRUE(WaitFor([&] { return Find(Tree(q.window), "Jetzt nach Update suchen") != nullptr; }));
+    ASSERT_EQ(RunClient(q.window, L"do", "Jetzt nach Update suchen"), "done\n");
+    HWND wizard = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (wizard = VisibleWizard(q.app.pid)) != nullptr; }, 10000)) << "the wizard opens";
+
+    std::vector<Node> tree = Tree(wizard);
+    EXPECT_TRUE(HasTextContaining(tree, "Velmora Update")) << "the band's text\n" << Dump(tree);
+    EXPECT_TRUE(HasTextContaining(tree, "Klicken Sie auf Starten")) << "the welcome line\n" << Dump(tree);
+    const Node* start = Find(tree, "Start");
+    ASSERT_NE(start, nullptr) << Dump(tree);
+    EXPECT_EQ(start->role, ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_EQ(start->action, "Drücken");
+    EXPECT_NE(start->state & STATE_SYSTEM_DEFAULT, 0) << "Enter presses it";
+    ASSERT_NE(Find(tree, "Abbrechen"), nullptr) << Dump(tree);
+
+    EXPECT_EQ(RunClient(wizard, L"do", "Start"), "done\n");
+    ASSERT_TRUE(WaitFor([&] {
+        tree = Tree(wizard);
+        return Find(tree, "Weiter") != nullptr;
+    }, 15000)) << "the check finds the new version\n" << Dump(tree);
+    EXPECT_TRUE(HasTextContaining(tree, "99.0.0.0")) << "the found page's lines\n" << Dump(tree);
+
+    EXPECT_EQ(RunClient(wizard, L"do", "Weiter"), "done\n");
+    const Node* text = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        tree = Tree(wizard);
+        for (const Node& n : tree)
+            if (n.role == ROLE_SYSTEM_TEXT) text = &n;
+        return text != nullptr;
+    })) << "what's new\n" << Dump(tree);
+    EXPECT_EQ(text->name, "Was ist neu?") << "named by the page's heading";
+    EXPECT_NE(text->value.find("Schneller beim Start."), std::string::npos) << text->value;
+    EXPECT_NE(text->state & STATE_SYSTEM_READONLY, 0);
+    ASSERT_NE(Find(tree, "In Notepad ansehen"), nullptr) << Dump(tree);
+
+    EXPECT_EQ(RunClient(wizard, L"do", "Weiter"), "done\n");
+    const Node* accept = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        tree = Tree(wizard);
+        accept = Find(tree, "Ich akzeptiere die Vereinbarung");
+        return accept != nullptr;
+    })) << "the licence\n" << Dump(tree);
+    EXPECT_EQ(accept->role, ROLE_SYSTEM_RADIOBUTTON);
+    EXPECT_EQ(accept->state & STATE_SYSTEM_CHECKED, 0);
+    EXPECT_NE(Find(tree, "Weiter")->state & STATE_SYSTEM_UNAVAILABLE, 0) << "Weiter only after accepting";
+    EXPECT_EQ(RunClient(wizard, L"do", "Ich akzeptiere die Vereinbarung"), "done\n");
+    EXPECT_TRUE(WaitFor([&] {
+        tree = Tree(wizard);
+        accept = Find(tree, "Ich akzeptiere die Vereinbarung");
+        const Node* next = Find(tree, "Weiter");
+        return accept && (accept->state & STATE_SYSTEM_CHECKED) && next && !(next->state & STATE_SYSTEM_UNAVAILABLE);
+    })) << Dump(tree);
+
+    EXPECT_EQ(RunClient(wizard, L"do", "Abbrechen"), "done\n");
+    EXPECT_TRUE(WaitFor([&] { return VisibleWizard(q.app.pid) == nullptr; })) << "Abbrechen ends the wizard";
+    EXPECT_TRUE(q.Close());
+}
+
+// Real key strokes (they reach whichever window has the focus, with the real Shift state).
+void PressKey(WORD vk, WORD modifier = 0) {
+    INPUT in[4] = {};
+    int n = 0;
+    auto key = [&](WORD k, bool up) {
+        in[n].type = INPUT_KEYBOARD;
+        in[n].ki.wVk = k;
+        in[n].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        ++n;
+    };
+    if (modifier) key(modifier, false);
+    key(vk, false);
+    key(vk, true);
+    if (modifier) key(modifier, true);
+    SendInput(static_cast<UINT>(n), in, sizeof(INPUT));
+    Sleep(150);
+}
+
+// What the focus is on, as a screen reader names it: "ROLE TAB NAME".
+std::string Focused(HWND window) {
+    std::string out = RunClient(window, L"focused");
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+}
+
+// The stops Tab should reach on the page the tree shows: every control that takes the focus
+// and is not disabled, and for a label with links its first link (the arrows go on from there).
+std::vector<std::string> ExpectedStops(const std::vector<Node>& tree) {
+    std::vector<std::string> stops;
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        const Node& n = tree[i];
+        const bool top = n.id.find('/') == std::string::npos;
+        if (top && n.id != "w" && (n.state & STATE_SYSTEM_FOCUSABLE) && !(n.state & STATE_SYSTEM_UNAVAILABLE))
+            stops.push_back(std::to_string(n.role) + "\t" + n.name);
+        if (top && n.id == "w" && i + 1 < tree.size() && tree[i + 1].id.rfind("w/", 0) == 0 &&
+            tree[i + 1].role == ROLE_SYSTEM_LINK)
+            stops.push_back(std::to_string(tree[i + 1].role) + "\t" + tree[i + 1].name);
+    }
+    return stops;
+}
+
+// Presses Tab until the focus comes back to where it was after the first press: the stops of
+// one round, in order ("" for a stop the client could not name).
+std::vector<std::string> TabRound(HWND window, std::size_t most) {
+    std::vector<std::string> round;
+    PressKey(VK_TAB);
+    const std::string first = Focused(window);
+    round.push_back(first);
+    for (std::size_t i = 0; i < most; ++i) {
+        PressKey(VK_TAB);
+        const std::string now = Focused(window);
+        if (now == first) return round;
+        round.push_back(now);
+    }
+    return {};  // no round: the focus got stuck or went astray
+}
+
+std::string Lines(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& x : v) s += "  " + x + "\n";
+    return s;
+}
+
+// The pages walked with real Tab presses: every control a screen reader finds focusable on the
+// page is reached in one round, the round comes back to its start, and Shift+Tab goes back one
+// stop; Space on a drawn check box reached by Tab ticks it.
+TEST(AccessibilityE2e, TabReachesEveryControlOfEachPage) {
+    FreshUserData();
+    RunningQuillon q;
+    ASSERT_NE(q.window, nullptr);
+    SetForegroundWindow(q.window);
+    Sleep(6000);  // the first refresh fills the top consumers' labels
+    auto walk = [&](const char* page) {
+        const std::vector<Node> tree = Tree(q.window);
+        const std::vector<std::string> expected = ExpectedStops(tree);
+        ASSERT_FALSE(expected.empty()) << page << "\n" << Dump(tree);
+        const std::vector<std::string> round = TabRound(q.window, expected.size() * 2 + 10);
+        ASSERT_FALSE(round.empty()) << page << ": Tab did not come round\n" << Dump(tree);
+        for (const std::string& stop : expected)
+            EXPECT_NE(std::find(round.begin(), round.end(), stop), round.end())
+                << page << ": Tab never reached " << stop << "\nround:\n" << Lines(round);
+        std::printf("[ page %s ] Tab order:\n%s", page, Lines(round).c_str());
+        // The focus is on round[0] again; Shift+Tab goes to the last stop of the round.
+        PressKey(VK_TAB, VK_SHIFT);
+        EXPECT_EQ(Focused(q.window), round.back()) << page;
+    };
+    walk("home");
+
+    ASSERT_EQ(RunClient(q.window, L"do", "Einstellungen"), "done\n");
+    ASSERT_TRUE(WaitFor([&] { return CountRole(Tree(q.window), ROLE_SYSTEM_CHECKBUTTON) > 0; }));
+    SetForegroundWindow(q.window);
+    walk("settings");
+
+    // Space on the check box the focus is on ticks it, as a click does.
+    const std::string balloon = "Beim Minimieren in den Infobereich der Taskleiste Nachricht anzeigen";
+    bool onBox = false;
+    for (int i = 0; i < 60 && !onBox; ++i) {
+        PressKey(VK_TAB);
+        onBox = Focused(q.window) == std::to_string(ROLE_SYSTEM_CHECKBUTTON) + "\t" + balloon;
+    }
+    ASSERT_TRUE(onBox) << "Tab reaches the balloon box";
+    PressKey(VK_SPACE);
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<Node> tree = Tree(q.window);
+        const Node* box = Find(tree, balloon);
+        return box && !(box->state & STATE_SYSTEM_CHECKED);
+    })) << "Space unticks the box";
+    PressKey(VK_SPACE);  // as found
+
+    // The lists tab: the arrow on the focused tabs switches to it.
+    const Node* tabs = nullptr;
+    std::vector<Node> settings = Tree(q.window);
+    for (const Node& n : settings)
+        if (n.role == ROLE_SYSTEM_PAGETABLIST) tabs = &n;
+    ASSERT_NE(tabs, nullptr) << Dump(settings);
+    const std::string options = tabs->name;
+    ASSERT_EQ(RunClient(q.window, L"focus", options).rfind("hr 0x00000000", 0), 0u);
+    SetForegroundWindow(q.window);
+    PressKey(VK_RIGHT);
+    ASSERT_TRUE(WaitFor([&] {
+        settings = Tree(q.window);
+        for (const Node& n : settings)
+            if (n.role == ROLE_SYSTEM_PAGETABLIST && n.name != options) return true;
+        return false;
+    })) << Dump(settings);
+    walk("settings lists");
+
+    // The virus page, opened by its link.
+    ASSERT_TRUE(WaitFor([&] { return Find(Tree(q.window), "Virus-Check") != nullptr; }, 15000));
+    ASSERT_EQ(RunClient(q.window, L"do", "Virus-Check"), "done\n");
+    ASSERT_TRUE(WaitFor([&] { return Find(Tree(q.window), "Datenschutzerklärung") != nullptr; }, 10000));
+    SetForegroundWindow(q.window);
+    walk("virus");
+    EXPECT_TRUE(q.Close());
+}
+
+HWND VisibleMenu(DWORD pid) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+// The open action menu read by name from its window (the owner-drawn items with their
+// captions and states), an item chosen by its default action: "Google-Suche..." opens the
+// search for the selected process.
+TEST(AccessibilityE2e, ActionMenuReadAndChosenByName) {
+    const RecordedWebAddresses opened;
+    FreshUserData();
+    RunningQuillon q;
+    ASSERT_NE(q.window, nullptr);
+    ASSERT_TRUE(ShowProcessGrid(q));
+    ASSERT_TRUE(OpenActionMenu(q));
+    const HWND menu = VisibleMenu(q.app.pid);
+    ASSERT_NE(menu, nullptr);
+    std::vector<Node> items;
+    ASSERT_TRUE(WaitFor([&] {
+        items = Tree(menu);
+        return Find(items, "Google-Suche...") != nullptr;
+    })) << RunClient(menu, L"self") << Dump(items);
+    const Node* search = Find(items, "Google-Suche...");
+    EXPECT_EQ(search->role, ROLE_SYSTEM_MENUITEM);
+    EXPECT_EQ(search->action, "Ausführen");
+    EXPECT_EQ(search->state & STATE_SYSTEM_UNAVAILABLE, 0);
+    EXPECT_GT(CountRole(items, ROLE_SYSTEM_MENUITEM), 5) << Dump(items);
+    for (const Node& n : items) EXPECT_FALSE(n.name.empty()) << "separators are no items\n" << Dump(items);
+
+    EXPECT_EQ(RunClient(menu, L"do", "Google-Suche..."), "done\n");
+    EXPECT_TRUE(WaitFor([&] { return VisibleMenu(q.app.pid) == nullptr; })) << "the menu closes";
+    EXPECT_TRUE(WaitFor([&] { return opened.Opened().find("/search?") != std::string::npos; }, 15000))
+        << "opened: " << opened.Opened();
 }
 
 // A client that still holds the object when the window has gone gets an error, no crash.

@@ -1,8 +1,11 @@
 #include "win32/ui/AccessibleHost.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <new>
 
+#include "win32/ui/Bindings.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -23,6 +26,14 @@ LONG RoleOf(TRole role) {
         case TRole::Chart: return ROLE_SYSTEM_CHART;
         case TRole::PageTabList: return ROLE_SYSTEM_PAGETABLIST;
         case TRole::Row: return ROLE_SYSTEM_ROW;
+        case TRole::RadioButton: return ROLE_SYSTEM_RADIOBUTTON;
+        case TRole::Text: return ROLE_SYSTEM_TEXT;
+        case TRole::ComboBox: return ROLE_SYSTEM_COMBOBOX;
+        case TRole::List: return ROLE_SYSTEM_LIST;
+        case TRole::Cell: return ROLE_SYSTEM_CELL;
+        case TRole::HotKey: return ROLE_SYSTEM_HOTKEYFIELD;
+        case TRole::PageTab: return ROLE_SYSTEM_PAGETAB;
+        case TRole::MenuItem: return ROLE_SYSTEM_MENUITEM;
         case TRole::None: break;
     }
     return ROLE_SYSTEM_CLIENT;
@@ -39,6 +50,7 @@ LONG StateOf(unsigned bits) {
     if (bits & kSelected) s |= STATE_SYSTEM_SELECTED;
     if (bits & kInvisible) s |= STATE_SYSTEM_INVISIBLE;
     if (bits & kReadOnly) s |= STATE_SYSTEM_READONLY;
+    if (bits & kDefault) s |= STATE_SYSTEM_DEFAULT;
     return s;
 }
 
@@ -51,20 +63,92 @@ HRESULT ReturnText(const std::string& text, BSTR* out) {
 
 bool IsSelf(const VARIANT& v) { return v.vt == VT_I4 && v.lVal == CHILDID_SELF; }
 
+std::wstring ClassOf(HWND w) {
+    wchar_t name[64] = {};
+    GetClassNameW(w, name, 64);
+    return name;
+}
+
+std::string TextOf(HWND w) {
+    const int len = GetWindowTextLengthW(w);
+    std::wstring text(static_cast<std::size_t>(std::max(len, 0)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(w, text.data(), len + 1)));
+    return ToUtf8(text);
+}
+
 }  // namespace
+
+bool ReadNativeControl(HWND w, ui::access::TNativeControl& out) {
+    using Kind = ui::access::TNativeControl::Kind;
+    const std::wstring cls = ClassOf(w);
+    const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
+    out = {};
+    if (_wcsicmp(cls.c_str(), WC_BUTTONW) == 0) {
+        switch (style & BS_TYPEMASK) {
+            case BS_PUSHBUTTON:
+            case BS_DEFPUSHBUTTON:
+                out.ControlKind = Kind::PushButton;
+                out.Default = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+                break;
+            case BS_CHECKBOX:
+            case BS_AUTOCHECKBOX:
+            case BS_3STATE:
+            case BS_AUTO3STATE: out.ControlKind = Kind::CheckBox; break;
+            case BS_RADIOBUTTON:
+            case BS_AUTORADIOBUTTON: out.ControlKind = Kind::RadioButton; break;
+            default: return false;  // group boxes, owner-drawn buttons
+        }
+        out.Checked = SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        out.Text = TextOf(w);
+    } else if (_wcsicmp(cls.c_str(), WC_EDITW) == 0) {
+        out.ControlKind = Kind::Edit;
+        out.ReadOnly = (style & ES_READONLY) != 0;
+        if (!(style & ES_PASSWORD)) out.Text = TextOf(w);
+    } else if (_wcsicmp(cls.c_str(), WC_COMBOBOXW) == 0) {
+        out.ControlKind = Kind::ComboBox;
+        out.Text = TextOf(w);
+    } else if (_wcsicmp(cls.c_str(), PROGRESS_CLASSW) == 0) {
+        out.ControlKind = Kind::ProgressBar;
+        PBRANGE range{};
+        const int pos = static_cast<int>(SendMessageW(w, PBM_GETPOS, 0, 0));
+        SendMessageW(w, PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+        const int span = range.iHigh - range.iLow;
+        out.Percent = span > 0 ? MulDiv(pos - range.iLow, 100, span) : 0;
+    } else if (_wcsicmp(cls.c_str(), HOTKEY_CLASSW) == 0) {
+        out.ControlKind = Kind::HotKey;
+        const WORD keys = static_cast<WORD>(SendMessageW(w, HKM_GETHOTKEY, 0, 0));
+        out.Text = ToUtf8(HotKeyBinding::CombinationText(HotKeyBinding::FromHotkeyControl(keys)));
+    } else if (_wcsicmp(cls.c_str(), WC_LISTVIEWW) == 0 || _wcsicmp(cls.c_str(), WC_LISTBOXW) == 0) {
+        out.ControlKind = Kind::List;
+    } else {
+        return false;
+    }
+    out.Enabled = IsWindowEnabled(w) != FALSE;
+    out.Visible = IsWindowVisible(w) != FALSE;
+    const HWND focus = GetFocus();
+    out.Focused = focus && (focus == w || IsChild(w, focus));
+    return true;
+}
 
 // The COM object. It refers to its host until the host goes; from then on every call answers
 // RPC_E_DISCONNECTED. It also enumerates its children (IEnumVARIANT, one cursor), as the
 // system's own client objects do.
 class AccessibleWindow final : public IAccessible, public IEnumVARIANT {
 public:
+    // The window's object.
     AccessibleWindow(AccessibleSource& source, HWND window) : host_(&source), window_(window) {
         CreateStdAccessibleObject(window, OBJID_CLIENT, __uuidof(IAccessible), reinterpret_cast<void**>(&std_));
     }
+    // The object of element `element` of `parent` (a row with cells). It asks the source
+    // through its parent, which holds it: it is disconnected with its parent and orphaned (every
+    // call answers RPC_E_DISCONNECTED) when the parent goes.
+    AccessibleWindow(AccessibleWindow& parent, LONG element)
+        : host_(nullptr), window_(parent.window_), parent_(&parent), element_(element) {}
     void Disconnect() {
         host_ = nullptr;
         if (std_) std_->Release();
         std_ = nullptr;
+        for (const auto& [id, e] : elements_) CoDisconnectObject(static_cast<IAccessible*>(e), 0);
     }
 
     // ---- IUnknown ----
@@ -100,12 +184,19 @@ public:
         if (!out) return E_POINTER;
         *out = nullptr;
         if (!Alive()) return RPC_E_DISCONNECTED;
+        if (parent_) {
+            *out = static_cast<IAccessible*>(parent_);
+            (*out)->AddRef();
+            return S_OK;
+        }
         return std_ ? std_->get_accParent(out) : S_FALSE;
     }
     STDMETHODIMP get_accChildCount(LONG* out) override {
         if (!out) return E_POINTER;
         if (!Alive()) return RPC_E_DISCONNECTED;
-        *out = static_cast<LONG>(Children().size());
+        std::vector<VARIANT> kids = Children();
+        *out = static_cast<LONG>(kids.size());
+        ReleaseAll(kids);
         return S_OK;
     }
     STDMETHODIMP get_accChild(VARIANT child, IDispatch** out) override {
@@ -114,7 +205,10 @@ public:
         if (!Alive()) return RPC_E_DISCONNECTED;
         if (child.vt != VT_I4) return E_INVALIDARG;
         TAccessibleInfo info;
-        return Element(child, info) ? S_FALSE : E_INVALIDARG;  // drawn elements are simple elements
+        if (!Element(child, info)) return E_INVALIDARG;
+        if (element_ || child.lVal >= kFirstWindowId || Host()->AccessiblePartCount(child.lVal) <= 0)
+            return S_FALSE;  // a simple element
+        return ElementObject(child.lVal, out);
     }
     STDMETHODIMP get_accName(VARIANT child, BSTR* out) override {
         return Text(child, out, &TAccessibleInfo::Name, [&](IAccessible* s) { return s->get_accName(child, out); });
@@ -146,16 +240,14 @@ public:
         if (!out) return E_POINTER;
         VariantInit(out);
         if (!Alive()) return RPC_E_DISCONNECTED;
-        out->vt = VT_I4;
-        if (IsSelf(child)) {
-            out->lVal = host_->AccessibleSelfRole();
+        TAccessibleInfo info;
+        if (IsSelf(child) && !element_) {
+            out->vt = VT_I4;
+            out->lVal = Host()->AccessibleSelfRole();
             return S_OK;
         }
-        TAccessibleInfo info;
-        if (!Element(child, info)) {
-            out->vt = VT_EMPTY;
-            return E_INVALIDARG;
-        }
+        if (!Element(child, info)) return E_INVALIDARG;
+        out->vt = VT_I4;
         out->lVal = RoleOf(info.Role);
         return S_OK;
     }
@@ -163,7 +255,7 @@ public:
         if (!out) return E_POINTER;
         VariantInit(out);
         if (!Alive()) return RPC_E_DISCONNECTED;
-        if (IsSelf(child)) return std_ ? std_->get_accState(child, out) : E_FAIL;
+        if (IsSelf(child) && !element_) return std_ ? std_->get_accState(child, out) : E_FAIL;
         TAccessibleInfo info;
         if (!Element(child, info)) return E_INVALIDARG;
         out->vt = VT_I4;
@@ -174,7 +266,13 @@ public:
         if (!out) return E_POINTER;
         VariantInit(out);
         if (!Alive()) return RPC_E_DISCONNECTED;
-        if (const LONG id = host_->AccessibleFocusedId(); id != CHILDID_SELF) {
+        if (element_) {
+            if (Host()->AccessibleFocusedId() != element_) return S_FALSE;
+            out->vt = VT_I4;
+            out->lVal = CHILDID_SELF;
+            return S_OK;
+        }
+        if (const LONG id = Host()->AccessibleFocusedId(); id != CHILDID_SELF) {
             out->vt = VT_I4;
             out->lVal = id;
             return S_OK;
@@ -185,8 +283,8 @@ public:
             out->lVal = CHILDID_SELF;
             return S_OK;
         }
-        for (HWND c : host_->AccessibleChildWindows())
-            if (focus == c || IsChild(c, focus)) return ChildWindowObject(c, out);
+        for (HWND c : Host()->AccessibleChildWindows())
+            if (focus == c || IsChild(c, focus)) return ChildWindowAnswer(c, out);
         return S_FALSE;
     }
     STDMETHODIMP get_accSelection(VARIANT* out) override {
@@ -196,20 +294,28 @@ public:
     }
     STDMETHODIMP accSelect(long flags, VARIANT child) override {
         if (!Alive()) return RPC_E_DISCONNECTED;
-        if (IsSelf(child)) return std_ ? std_->accSelect(flags, child) : E_FAIL;
+        if (IsSelf(child) && !element_) return std_ ? std_->accSelect(flags, child) : E_FAIL;
         TAccessibleInfo info;
         if (!Element(child, info)) return E_INVALIDARG;
         if (!(flags & SELFLAG_TAKEFOCUS)) return S_FALSE;
-        return host_->AccessibleTakeFocus(child.lVal) ? S_OK : S_FALSE;
+        if (element_) return Host()->AccessibleTakeFocus(element_) ? S_OK : S_FALSE;  // the row, also for a cell
+        if (const HWND c = NativeChild(child.lVal)) {
+            SetFocus(c);
+            return GetFocus() == c || IsChild(c, GetFocus()) ? S_OK : S_FALSE;
+        }
+        return Host()->AccessibleTakeFocus(child.lVal) ? S_OK : S_FALSE;
     }
     STDMETHODIMP accLocation(long* left, long* top, long* width, long* height, VARIANT child) override {
         if (!left || !top || !width || !height) return E_POINTER;
         *left = *top = *width = *height = 0;
         if (!Alive()) return RPC_E_DISCONNECTED;
-        if (IsSelf(child)) return std_ ? std_->accLocation(left, top, width, height, child) : E_FAIL;
+        if (IsSelf(child) && !element_) return std_ ? std_->accLocation(left, top, width, height, child) : E_FAIL;
         TAccessibleInfo info;
         if (!Element(child, info)) return E_INVALIDARG;
-        const RECT r = host_->AccessibleScreenRect(child.lVal);
+        RECT r{};
+        if (element_) r = IsSelf(child) ? Host()->AccessibleScreenRect(element_) : Host()->AccessiblePartScreenRect(element_, child.lVal);
+        else if (const HWND c = NativeChild(child.lVal)) GetWindowRect(c, &r);
+        else r = Host()->AccessibleScreenRect(child.lVal);
         *left = r.left;
         *top = r.top;
         *width = r.right - r.left;
@@ -220,28 +326,31 @@ public:
         if (!out) return E_POINTER;
         VariantInit(out);
         if (!Alive()) return RPC_E_DISCONNECTED;
-        const std::vector<VARIANT> kids = Children();
+        std::vector<VARIANT> kids = Children();
         auto give = [&](std::size_t i) {
             *out = kids[i];
             if (out->vt == VT_DISPATCH) out->pdispVal->AddRef();
             return S_OK;
         };
         auto finish = [&](HRESULT hr) {
-            for (const VARIANT& v : kids)
-                if (v.vt == VT_DISPATCH) v.pdispVal->Release();
+            ReleaseAll(kids);
             return hr;
         };
         if (IsSelf(start)) {
             if (dir == NAVDIR_FIRSTCHILD) return finish(kids.empty() ? S_FALSE : give(0));
             if (dir == NAVDIR_LASTCHILD) return finish(kids.empty() ? S_FALSE : give(kids.size() - 1));
             finish(S_OK);
+            if (element_) return S_FALSE;
             return std_ ? std_->accNavigate(dir, start, out) : S_FALSE;
         }
         TAccessibleInfo info;
         if (!Element(start, info)) return finish(E_INVALIDARG);
         std::size_t at = kids.size();
-        for (std::size_t i = 0; i < kids.size(); ++i)
-            if (kids[i].vt == VT_I4 && kids[i].lVal == start.lVal) at = i;
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            const bool same = kids[i].vt == VT_I4 ? kids[i].lVal == start.lVal
+                                                  : kids[i].vt == VT_DISPATCH && DispatchOf(start.lVal) == kids[i].pdispVal;
+            if (same) at = i;
+        }
         if (at == kids.size()) return finish(S_FALSE);  // hidden now: no neighbours
         if (dir == NAVDIR_NEXT) return finish(at + 1 < kids.size() ? give(at + 1) : S_FALSE);
         if (dir == NAVDIR_PREVIOUS) return finish(at > 0 ? give(at - 1) : S_FALSE);
@@ -251,26 +360,53 @@ public:
         if (!out) return E_POINTER;
         VariantInit(out);
         if (!Alive()) return RPC_E_DISCONNECTED;
+        if (element_) {
+            const RECT r = Host()->AccessibleScreenRect(element_);
+            const POINT pt{x, y};
+            if (!PtInRect(&r, pt)) return S_FALSE;
+            out->vt = VT_I4;
+            out->lVal = CHILDID_SELF;
+            for (int part = 1; part <= Host()->AccessiblePartCount(element_); ++part) {
+                const RECT p = Host()->AccessiblePartScreenRect(element_, part);
+                if (PtInRect(&p, pt)) out->lVal = part;
+            }
+            return S_OK;
+        }
         POINT pt{x, y};
         ScreenToClient(window_, &pt);
         RECT client{};
         GetClientRect(window_, &client);
         if (!PtInRect(&client, pt)) return S_FALSE;
         HWND c = ChildWindowFromPointEx(window_, pt, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
-        if (c && c != window_) return ChildWindowObject(c, out);
+        if (c && c != window_) return ChildWindowAnswer(c, out);
+        const LONG id = Host()->AccessibleIdAt(pt);
+        if (id != CHILDID_SELF && Host()->AccessiblePartCount(id) > 0) {
+            IDispatch* d = nullptr;
+            if (ElementObject(id, &d) == S_OK) {
+                out->vt = VT_DISPATCH;
+                out->pdispVal = d;
+                return S_OK;
+            }
+        }
         out->vt = VT_I4;
-        out->lVal = host_->AccessibleIdAt(pt);
+        out->lVal = id;
         return S_OK;
     }
     STDMETHODIMP accDoDefaultAction(VARIANT child) override {
         if (!Alive()) return RPC_E_DISCONNECTED;
-        if (IsSelf(child)) return DISP_E_MEMBERNOTFOUND;
+        if (IsSelf(child) && !element_) return DISP_E_MEMBERNOTFOUND;
         TAccessibleInfo info;
         if (!Element(child, info)) return E_INVALIDARG;
         if (info.DefaultAction.empty()) return DISP_E_MEMBERNOTFOUND;
         if (info.State & (ui::access::kUnavailable | ui::access::kInvisible)) return E_FAIL;
-        return PostMessageW(window_, AccessibleHost::DefaultActionMessage(), static_cast<WPARAM>(child.lVal), 0) ? S_OK
-                                                                                                                : E_FAIL;
+        // A standard button is clicked as the mouse would (posted: a dialog it opens does not
+        // hold the caller).
+        if (!element_)
+            if (const HWND c = NativeChild(child.lVal)) return PostMessageW(c, BM_CLICK, 0, 0) ? S_OK : E_FAIL;
+        // A part's action goes with its element's id and its number.
+        const LONG id = element_ ? element_ : child.lVal;
+        const LPARAM part = element_ ? child.lVal : 0;
+        return PostMessageW(window_, AccessibleHost::DefaultActionMessage(), static_cast<WPARAM>(id), part) ? S_OK : E_FAIL;
     }
     STDMETHODIMP put_accName(VARIANT, BSTR) override { return E_NOTIMPL; }
     STDMETHODIMP put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
@@ -286,15 +422,16 @@ public:
             out[n] = kids[cursor_];
             kids[cursor_].vt = VT_EMPTY;  // handed over
         }
-        for (VARIANT& v : kids)
-            if (v.vt == VT_DISPATCH) v.pdispVal->Release();
+        ReleaseAll(kids);
         if (fetched) *fetched = n;
         return n == count ? S_OK : S_FALSE;
     }
     STDMETHODIMP Skip(ULONG count) override {
         if (!Alive()) return RPC_E_DISCONNECTED;
         cursor_ += count;
-        return cursor_ <= host_->AccessibleIds().size() + host_->AccessibleChildWindows().size() ? S_OK : S_FALSE;
+        LONG total = 0;
+        get_accChildCount(&total);
+        return cursor_ <= static_cast<std::size_t>(total) ? S_OK : S_FALSE;
     }
     STDMETHODIMP Reset() override {
         cursor_ = 0;
@@ -308,30 +445,121 @@ public:
 private:
     ~AccessibleWindow() {
         if (std_) std_->Release();
+        for (const auto& [id, e] : elements_) {
+            e->parent_ = nullptr;
+            e->Release();
+        }
     }
-    bool Alive() const { return host_ && IsWindow(window_); }
+    // The source, asked through the window's object; null once the host went.
+    AccessibleSource* Host() const { return parent_ ? parent_->host_ : host_; }
+    bool Alive() const {
+        if (!Host() || !IsWindow(window_)) return false;
+        TAccessibleInfo info;
+        return !element_ || Host()->AccessibleInfoOf(element_, info);  // a row that went is gone
+    }
+    // `child` of this object: a drawn element or standard control of the window, or a part
+    // (CHILDID_SELF: the element itself) of the element object.
     bool Element(const VARIANT& child, TAccessibleInfo& info) const {
-        return child.vt == VT_I4 && child.lVal > 0 && host_->AccessibleInfoOf(child.lVal, info);
+        if (child.vt != VT_I4) return false;
+        if (element_) {
+            if (child.lVal == CHILDID_SELF) return Host()->AccessibleInfoOf(element_, info);
+            return child.lVal > 0 && child.lVal <= Host()->AccessiblePartCount(element_) &&
+                   Host()->AccessiblePartInfo(element_, static_cast<int>(child.lVal), info);
+        }
+        if (child.lVal <= 0) return false;
+        if (child.lVal < kFirstWindowId) return Host()->AccessibleInfoOf(child.lVal, info);
+        return NativeChild(child.lVal, &info) != nullptr;
+    }
+    // The standard control of id `id` among the child windows; null when there is none.
+    HWND NativeChild(LONG id, TAccessibleInfo* info = nullptr) const {
+        if (element_ || id < kFirstWindowId) return nullptr;
+        const HWND w = reinterpret_cast<HWND>(static_cast<INT_PTR>(id));
+        for (HWND c : Host()->AccessibleChildWindows()) {
+            if (c != w) continue;
+            ui::access::TNativeControl control;
+            if (!ReadNativeControl(c, control)) return nullptr;
+            if (control.Label.empty()) control.Label = Host()->AccessibleChildLabel(c);
+            const TAccessibleInfo read = ui::access::DescribeNative(control);
+            if (read.Role == TRole::None) return nullptr;
+            if (info) *info = read;
+            return c;
+        }
+        return nullptr;
+    }
+    // The id a child window has in the tree: its handle for a standard control, else 0 (it is
+    // its own object).
+    static LONG NativeId(HWND c) {
+        const LONG id = static_cast<LONG>(reinterpret_cast<INT_PTR>(c));
+        if (id < kFirstWindowId || reinterpret_cast<HWND>(static_cast<INT_PTR>(id)) != c) return 0;
+        ui::access::TNativeControl control;
+        return ReadNativeControl(c, control) ? id : 0;
+    }
+    HRESULT ChildWindowAnswer(HWND c, VARIANT* out) const {
+        if (const LONG id = NativeId(c)) {
+            out->vt = VT_I4;
+            out->lVal = id;
+            return S_OK;
+        }
+        return ChildWindowObject(c, out);
+    }
+    // The object of element `id` that has parts; one per element for as long as this object lives
+    // (a client compares them by identity).
+    HRESULT ElementObject(LONG id, IDispatch** out) {
+        IDispatch* d = DispatchOf(id);
+        if (!d) {
+            auto* object = new (std::nothrow) AccessibleWindow(*this, id);
+            if (!object) return E_OUTOFMEMORY;
+            elements_[id] = object;  // holds the one reference it was made with
+            d = object;
+        }
+        d->AddRef();
+        *out = d;
+        return S_OK;
+    }
+    IDispatch* DispatchOf(LONG id) const {
+        const auto it = elements_.find(id);
+        return it == elements_.end() ? nullptr : static_cast<IAccessible*>(it->second);
     }
 
-    // The shown controls (VT_I4 ids), then the child windows (VT_DISPATCH, one reference each):
-    // each as the system's client object of that window, which reads the window's text as its
-    // name (the message of a dialog) and its own children.
-    std::vector<VARIANT> Children() const {
+    // The window's children: the shown elements (VT_I4 ids; VT_DISPATCH for one with parts),
+    // then the child windows (standard controls as VT_I4 ids, others as the system's client
+    // object of that window, which reads the window's text as its name and its own children).
+    // An element object's children: its parts. VT_DISPATCH entries hold one reference each.
+    std::vector<VARIANT> Children() {
         std::vector<VARIANT> kids;
-        for (LONG id : host_->AccessibleIds()) {
+        if (element_) {
+            for (int part = 1; part <= Host()->AccessiblePartCount(element_); ++part) {
+                VARIANT v;
+                VariantInit(&v);
+                v.vt = VT_I4;
+                v.lVal = part;
+                kids.push_back(v);
+            }
+            return kids;
+        }
+        for (LONG id : Host()->AccessibleIds()) {
             VARIANT v;
             VariantInit(&v);
             v.vt = VT_I4;
             v.lVal = id;
+            IDispatch* d = nullptr;
+            if (Host()->AccessiblePartCount(id) > 0 && ElementObject(id, &d) == S_OK) {
+                v.vt = VT_DISPATCH;
+                v.pdispVal = d;
+            }
             kids.push_back(v);
         }
-        for (HWND c : host_->AccessibleChildWindows()) {
+        for (HWND c : Host()->AccessibleChildWindows()) {
             VARIANT v;
             VariantInit(&v);
-            if (SUCCEEDED(ChildWindowObject(c, &v))) kids.push_back(v);
+            if (SUCCEEDED(ChildWindowAnswer(c, &v))) kids.push_back(v);
         }
         return kids;
+    }
+    static void ReleaseAll(std::vector<VARIANT>& kids) {
+        for (VARIANT& v : kids)
+            if (v.vt == VT_DISPATCH && v.pdispVal) v.pdispVal->Release();
+        kids.clear();
     }
     static HRESULT ChildWindowObject(HWND c, VARIANT* out) {
         IDispatch* d = nullptr;
@@ -346,16 +574,19 @@ private:
         if (!out) return E_POINTER;
         *out = nullptr;
         if (!Alive()) return RPC_E_DISCONNECTED;
-        if (IsSelf(child)) return std_ ? self(std_) : S_FALSE;
+        if (IsSelf(child) && !element_) return std_ ? self(std_) : S_FALSE;
         TAccessibleInfo info;
         if (!Element(child, info)) return E_INVALIDARG;
         return ReturnText(info.*field, out);
     }
 
     LONG refs_ = 1;
-    AccessibleSource* host_;  // not owned; null once the host went
+    AccessibleSource* host_;  // not owned; null once the host went (and for element objects)
     HWND window_;
     IAccessible* std_ = nullptr;  // the system's client object: frame-level answers for CHILDID_SELF
+    AccessibleWindow* parent_ = nullptr;  // an element object's window object (not owned: it owns this)
+    LONG element_ = 0;                    // the element an element object stands for; 0: the window's
+    std::map<LONG, AccessibleWindow*> elements_;  // element objects made so far (one reference each)
     std::size_t cursor_ = 0;
 };
 
@@ -380,9 +611,13 @@ bool AccessibleHost::OnMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRES
         // Checked again: the element may have gone or changed since the client asked.
         TAccessibleInfo info;
         const LONG id = static_cast<LONG>(wp);
-        if (id > 0 && source_.AccessibleInfoOf(id, info) && !info.DefaultAction.empty() &&
-            !(info.State & (ui::access::kUnavailable | ui::access::kInvisible)))
-            source_.AccessibleDoDefaultAction(id);
+        const int part = static_cast<int>(lp);
+        const bool found = part > 0 ? source_.AccessiblePartInfo(id, part, info) : source_.AccessibleInfoOf(id, info);
+        if (id > 0 && found && !info.DefaultAction.empty() &&
+            !(info.State & (ui::access::kUnavailable | ui::access::kInvisible))) {
+            if (part > 0) source_.AccessibleDoPartAction(id, part);
+            else source_.AccessibleDoDefaultAction(id);
+        }
         return true;
     }
     if (msg != WM_GETOBJECT || static_cast<LONG>(lp) != OBJID_CLIENT) return false;

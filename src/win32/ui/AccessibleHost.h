@@ -17,8 +17,14 @@ namespace quillon::win32 {
 
 class AccessibleWindow;  // the COM object (AccessibleHost.cpp)
 
-// What the object asks of the window it describes. Element ids are positive and name the same
-// element for as long as it exists; CHILDID_SELF (0) stands for "none" in the answers below.
+// What the object asks of the window it describes. Element ids are positive, below
+// kFirstWindowId, and name the same element for as long as it exists; CHILDID_SELF (0) stands for
+// "none" in the answers below. Child windows that are standard controls (buttons, check and radio
+// boxes, fields, combo boxes, progress bars, list views) are children with their window handle
+// as id, read by the object itself (role, name, state, value; the default action clicks a
+// button); other child windows are their own objects.
+inline constexpr LONG kFirstWindowId = 0x10000;
+
 class AccessibleSource {
 public:
     virtual ~AccessibleSource() = default;
@@ -34,7 +40,19 @@ public:
     virtual LONG AccessibleSelfRole() const { return ROLE_SYSTEM_CLIENT; }
     // The window's child windows that are children in the tree (visible ones).
     virtual std::vector<HWND> AccessibleChildWindows() const = 0;
+    // The caption shown beside child window `child` (what names a field); empty: none.
+    virtual std::string AccessibleChildLabel(HWND child) const { return {}; }
+    // Parts of element `id` (the cells of a row), numbered from 1: an element with parts is an
+    // object of its own whose children they are. 0: a simple element.
+    virtual int AccessiblePartCount(LONG id) const { return 0; }
+    virtual bool AccessiblePartInfo(LONG id, int part, ui::access::TAccessibleInfo& info) const { return false; }
+    virtual RECT AccessiblePartScreenRect(LONG id, int part) const { return AccessibleScreenRect(id); }
+    // Runs the default action of a part (posted as the element's are).
+    virtual void AccessibleDoPartAction(LONG id, int part) {}
 };
+
+// A standard control as a screen reader reads it; false for windows of other classes.
+bool ReadNativeControl(HWND control, ui::access::TNativeControl& out);
 
 class AccessibleHost {
 public:

@@ -144,8 +144,13 @@ std::string ActionMenuWindow::Show(POINT screen, UINT dpi) {
     dpi_ = dpi;
     shown_ = menu.get();
     highlighted_ = -1;
-    const UINT cmd = static_cast<UINT>(TrackPopupMenuEx(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
-                                                        screen.x, screen.y, hwnd_, nullptr));
+    chosenByAccess_ = 0;
+    UINT cmd = static_cast<UINT>(TrackPopupMenuEx(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                                  screen.x, screen.y, hwnd_, nullptr));
+    if (cmd == 0) cmd = chosenByAccess_;
+    if (menuWindow_ && IsWindow(menuWindow_)) RemoveWindowSubclass(menuWindow_, &ActionMenuWindow::MenuWindowProc, 1);
+    menuWindow_ = nullptr;
+    menuAccess_.reset();  // clients that still hold the menu's object are disconnected
     shown_ = nullptr;
     if (cmd < kFirstCommand) return {};
     const std::size_t index = cmd - kFirstCommand;
@@ -239,6 +244,10 @@ LRESULT ActionMenuWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             OnDrawItem(*d);
             return TRUE;
         }
+        case WM_ENTERIDLE:
+            // The menu's window, once it is up: it answers screen readers from here on.
+            if (wp == MSGF_MENU && lp && shown_) WatchMenuWindow(reinterpret_cast<HWND>(lp));
+            break;
         case WM_MENUSELECT: {
             const UINT id = LOWORD(wp);
             const bool none = HIWORD(wp) == 0xFFFF || (HIWORD(wp) & MF_POPUP) || id < kFirstCommand;
@@ -248,6 +257,89 @@ LRESULT ActionMenuWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         default: break;
     }
     return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+// ---- accessibility of the shown menu ----
+
+void ActionMenuWindow::WatchMenuWindow(HWND menuWindow) {
+    if (menuWindow_ == menuWindow) return;
+    if (menuWindow_ && IsWindow(menuWindow_)) RemoveWindowSubclass(menuWindow_, &ActionMenuWindow::MenuWindowProc, 1);
+    menuAccess_ = std::make_unique<AccessibleHost>(static_cast<AccessibleSource&>(*this));
+    menuWindow_ = SetWindowSubclass(menuWindow, &ActionMenuWindow::MenuWindowProc, 1, reinterpret_cast<DWORD_PTR>(this))
+                      ? menuWindow
+                      : nullptr;
+}
+
+LRESULT CALLBACK ActionMenuWindow::MenuWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+    auto* owner = reinterpret_cast<ActionMenuWindow*>(self);
+    if (LRESULT answer = 0; owner->menuAccess_ && owner->menuAccess_->OnMessage(hwnd, msg, wp, lp, answer)) return answer;
+    if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, &ActionMenuWindow::MenuWindowProc, 1);
+        owner->menuWindow_ = nullptr;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// The model item at menu position id - 1 (separators have no element); its command id.
+const ui::TActionMenuItem* ActionMenuWindow::ItemAt(LONG id, UINT* command) const {
+    if (!shown_ || id < 1 || id > GetMenuItemCount(shown_)) return nullptr;
+    MENUITEMINFOW mi{};
+    mi.cbSize = sizeof(mi);
+    mi.fMask = MIIM_DATA | MIIM_ID;
+    if (!GetMenuItemInfoW(shown_, static_cast<UINT>(id - 1), TRUE, &mi) || mi.dwItemData >= model_.Items.size()) return nullptr;
+    const ui::TActionMenuItem& item = model_.Items[mi.dwItemData];
+    if (item.Separator) return nullptr;
+    if (command) *command = mi.wID;
+    return &item;
+}
+
+std::vector<LONG> ActionMenuWindow::AccessibleIds() const {
+    std::vector<LONG> ids;
+    for (LONG id = 1; shown_ && id <= GetMenuItemCount(shown_); ++id)
+        if (ItemAt(id)) ids.push_back(id);
+    return ids;
+}
+
+bool ActionMenuWindow::AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const {
+    const ui::TActionMenuItem* item = ItemAt(id);
+    if (!item) return false;
+    info = {};
+    info.Name = ui::DisplayCaption(item->Caption);
+    info.Role = ui::access::TRole::MenuItem;
+    info.State = (item->Enabled ? ui::access::kFocusable : ui::access::kUnavailable) |
+                 (item->Checked ? ui::access::kChecked : 0u) | (AccessibleFocusedId() == id ? ui::access::kFocused : 0u);
+    info.DefaultAction = ui::access::kActionExecute;
+    return true;
+}
+
+RECT ActionMenuWindow::AccessibleScreenRect(LONG id) const {
+    RECT r{};
+    if (shown_) GetMenuItemRect(nullptr, shown_, static_cast<UINT>(id - 1), &r);
+    return r;
+}
+
+LONG ActionMenuWindow::AccessibleIdAt(POINT client) const {
+    if (!shown_ || !menuWindow_) return CHILDID_SELF;
+    ClientToScreen(menuWindow_, &client);
+    const int pos = MenuItemFromPoint(nullptr, shown_, client);
+    return pos >= 0 && ItemAt(pos + 1) ? pos + 1 : CHILDID_SELF;
+}
+
+LONG ActionMenuWindow::AccessibleFocusedId() const {
+    for (LONG id = 1; shown_ && id <= GetMenuItemCount(shown_); ++id) {
+        UINT command = 0;
+        if (ItemAt(id, &command) && highlighted_ >= 0 && command == kFirstCommand + static_cast<UINT>(highlighted_)) return id;
+    }
+    return CHILDID_SELF;
+}
+
+void ActionMenuWindow::AccessibleDoDefaultAction(LONG id) {
+    UINT command = 0;
+    const ui::TActionMenuItem* item = ItemAt(id, &command);
+    if (!item || !item->Enabled) return;
+    // The menu closes as on a click; Show returns the item.
+    chosenByAccess_ = command;
+    EndMenu();
 }
 
 }  // namespace quillon::win32

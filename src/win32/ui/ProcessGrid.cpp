@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -697,6 +698,35 @@ bool ProcessGridWindow::AccessibleTakeFocus(LONG id) {
     SetFocus(hwnd_);
     Select(static_cast<int>(id), true);
     return true;
+}
+
+namespace {
+constexpr int kCellColumns[] = {ui::kColName, ui::kColMemBefore, ui::kColMemAfter, ui::kColInfo};
+}  // namespace
+
+int ProcessGridWindow::AccessiblePartCount(LONG id) const {
+    return id >= 1 && id < model_.gridProcesses.RowCount() ? static_cast<int>(std::size(kCellColumns)) : 0;
+}
+
+bool ProcessGridWindow::AccessiblePartInfo(LONG id, int part, ui::access::TAccessibleInfo& info) const {
+    if (part < 1 || part > AccessiblePartCount(id)) return false;
+    info = ui::access::DescribeGridCell(model_.gridProcesses, kCellColumns[part - 1], static_cast<int>(id));
+    if (!IsWindowVisible(hwnd_)) info.State |= ui::access::kInvisible;
+    return true;
+}
+
+RECT ProcessGridWindow::AccessiblePartScreenRect(LONG id, int part) const {
+    RECT r = AccessibleScreenRect(id);
+    if (part < 1 || part > AccessiblePartCount(id)) return r;
+    const int d = static_cast<int>(dpi_);
+    POINT origin{0, 0};
+    MapWindowPoints(hwnd_, nullptr, &origin, 1);
+    for (const ui::TGridColumnSpan& span : Columns()) {
+        if (span.Col != kCellColumns[part - 1]) continue;
+        r.left = origin.x + MulDiv(span.Left, d, 96);
+        r.right = origin.x + MulDiv(span.Left + span.Width, d, 96);
+    }
+    return r;
 }
 
 }  // namespace quillon::win32

@@ -103,6 +103,10 @@ private:
     void AccessibleDoDefaultAction(LONG) override {}
     LONG AccessibleSelfRole() const override { return ROLE_SYSTEM_TABLE; }
     std::vector<HWND> AccessibleChildWindows() const override { return {}; }
+    // A row's cells: name, memory before and after, information (the CPU share first).
+    int AccessiblePartCount(LONG id) const override;
+    bool AccessiblePartInfo(LONG id, int part, ui::access::TAccessibleInfo& info) const override;
+    RECT AccessiblePartScreenRect(LONG id, int part) const override;
 
     ui::TProcessGrid& model_;
     Images images_{};

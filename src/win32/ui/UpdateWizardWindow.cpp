@@ -185,6 +185,7 @@ void UpdateWizardWindow::Sync() {
         }
     }
     InvalidateRect(hwnd_, nullptr, TRUE);
+    access_.NotifyChanges(hwnd_);
     syncing_ = false;
 }
 
@@ -217,6 +218,60 @@ void UpdateWizardWindow::Layout() {
     }
 }
 
+// Ids of the drawn texts.
+namespace {
+constexpr LONG kIdBandText = 1, kIdTitle = 2, kIdFileProgress = 3, kIdTotalProgress = 4, kIdFirstLine = 10;
+}  // namespace
+
+std::vector<UpdateWizardWindow::DrawnText> UpdateWizardWindow::DrawnTexts(HDC dc) const {
+    std::vector<DrawnText> out;
+    const COLORREF body = RGB(0x20, 0x20, 0x20);
+    out.push_back({kIdBandText, ToWide(text::kCaption), RECT{S(8), S(100), S(kBandWidth - 8), S(150)}, bold_.get(),
+                   RGB(255, 255, 255), DT_CENTER | DT_WORDBREAK | DT_NOPREFIX});
+    const int left = S(kBandWidth + kMargin), right = S(kWidth - kMargin);
+    out.push_back({kIdTitle, ToWide(view_.Title), RECT{left, S(kMargin), right, S(kMargin + 28)}, title_.get(), kInk,
+                   DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS});
+    // Pages with controls draw their own captions beside them.
+    const bool controlsBelow = view_.Page == TWizardPage::WhatsNew || view_.Page == TWizardPage::License ||
+                               view_.Page == TWizardPage::Components || view_.Page == TWizardPage::Downloading;
+    if (!controlsBelow) {
+        HGDIOBJ old = SelectObject(dc, bold_.get());
+        int y = S(kMargin + 36);
+        LONG id = kIdFirstLine;
+        for (const std::string& line : view_.Lines) {
+            RECT r{left, y, right, S(kHeight - kMargin - 40)};
+            const std::wstring w = ToWide(line);
+            RECT measure = r;
+            DrawTextW(dc, w.c_str(), -1, &measure, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+            out.push_back({id++, w, RECT{r.left, r.top, r.right, std::min(r.bottom, measure.bottom)}, bold_.get(), body,
+                           DT_LEFT | DT_WORDBREAK | DT_NOPREFIX});
+            y += (measure.bottom - measure.top) + S(8);
+        }
+        SelectObject(dc, old);
+    } else if (view_.Page == TWizardPage::Components && !view_.Lines.empty()) {
+        out.push_back({kIdFirstLine, ToWide(view_.Lines.front()), RECT{left, S(kMargin + 30), right, S(kMargin + 50)},
+                       bold_.get(), body, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS});
+    }
+    if (view_.Page == TWizardPage::Downloading) {
+        const int top = S(kMargin + 30);
+        const std::wstring file = ToWide(text::kCurrentProgress) + L" " + ToWide(view_.FileName) + L"  " +
+                                  std::to_wstring(view_.FilePercent) + L" %";
+        out.push_back({kIdFileProgress, file, RECT{left, top + S(48), right, top + S(68)}, bold_.get(), body,
+                       DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS});
+        const std::wstring all = ToWide(text::kTotalProgress) + L"  " + std::to_wstring(view_.TotalPercent) + L" %";
+        out.push_back({kIdTotalProgress, all, RECT{left, top + S(108), right, top + S(128)}, bold_.get(), body,
+                       DT_LEFT | DT_SINGLELINE | DT_NOPREFIX});
+    }
+    return out;
+}
+
+std::vector<UpdateWizardWindow::DrawnText> UpdateWizardWindow::DrawnTexts() const {
+    HDC dc = GetDC(hwnd_);
+    std::vector<DrawnText> out = DrawnTexts(dc);
+    ReleaseDC(hwnd_, dc);
+    return out;
+}
+
 void UpdateWizardWindow::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
@@ -231,47 +286,60 @@ void UpdateWizardWindow::OnPaint() {
     DeleteObject(blue);
     if (const auto icon = MakeTrayIcon(2, S(64))) DrawIconEx(dc, (S(kBandWidth) - S(64)) / 2, S(24), icon.get(), S(64), S(64), 0, nullptr, DI_NORMAL);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
     HGDIOBJ old = SelectObject(dc, bold_.get());
-    RECT bandText{S(8), S(100), S(kBandWidth - 8), S(150)};
-    DrawTextW(dc, ToWide(text::kCaption).c_str(), -1, &bandText, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-
-    const int left = S(kBandWidth + kMargin), right = S(kWidth - kMargin);
-    SetTextColor(dc, kInk);
-    SelectObject(dc, title_.get());
-    RECT t{left, S(kMargin), right, S(kMargin + 28)};
-    DrawTextW(dc, ToWide(view_.Title).c_str(), -1, &t, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    SelectObject(dc, bold_.get());
-    SetTextColor(dc, RGB(0x20, 0x20, 0x20));
-    int y = S(kMargin + 36);
-    // Pages with controls draw their own captions beside them.
-    const bool controlsBelow = view_.Page == TWizardPage::WhatsNew || view_.Page == TWizardPage::License ||
-                               view_.Page == TWizardPage::Components || view_.Page == TWizardPage::Downloading;
-    if (!controlsBelow) {
-        for (const std::string& line : view_.Lines) {
-            RECT r{left, y, right, S(kHeight - kMargin - 40)};
-            const std::wstring w = ToWide(line);
-            RECT measure = r;
-            DrawTextW(dc, w.c_str(), -1, &measure, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
-            DrawTextW(dc, w.c_str(), -1, &r, DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
-            y += (measure.bottom - measure.top) + S(8);
-        }
-    } else if (view_.Page == TWizardPage::Components && !view_.Lines.empty()) {
-        RECT r{left, S(kMargin + 30), right, S(kMargin + 50)};
-        DrawTextW(dc, ToWide(view_.Lines.front()).c_str(), -1, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-    }
-    // progress captions
-    if (view_.Page == TWizardPage::Downloading) {
-        const int top = S(kMargin + 30);
-        RECT f{left, top + S(48), right, top + S(68)}, a{left, top + S(108), right, top + S(128)};
-        const std::wstring file = ToWide(text::kCurrentProgress) + L" " + ToWide(view_.FileName) + L"  " +
-                                  std::to_wstring(view_.FilePercent) + L" %";
-        DrawTextW(dc, file.c_str(), -1, &f, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        const std::wstring all = ToWide(text::kTotalProgress) + L"  " + std::to_wstring(view_.TotalPercent) + L" %";
-        DrawTextW(dc, all.c_str(), -1, &a, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    for (DrawnText& t : DrawnTexts(dc)) {
+        SelectObject(dc, t.font);
+        SetTextColor(dc, t.color);
+        DrawTextW(dc, t.text.c_str(), -1, &t.rect, t.format);
     }
     SelectObject(dc, old);
     EndPaint(hwnd_, &ps);
+}
+
+std::vector<LONG> UpdateWizardWindow::AccessibleIds() const {
+    std::vector<LONG> ids;
+    for (const DrawnText& t : DrawnTexts())
+        if (!t.text.empty()) ids.push_back(t.id);
+    return ids;
+}
+
+bool UpdateWizardWindow::AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const {
+    for (const DrawnText& t : DrawnTexts()) {
+        if (t.id != id) continue;
+        std::string plain;
+        for (const char c : ToUtf8(t.text)) plain += c == '\r' ? ' ' : c == '\n' ? ' ' : c;
+        info = ui::access::DescribeText(std::move(plain));
+        return true;
+    }
+    return false;
+}
+
+RECT UpdateWizardWindow::AccessibleScreenRect(LONG id) const {
+    RECT r{};
+    for (const DrawnText& t : DrawnTexts())
+        if (t.id == id) r = t.rect;
+    MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+LONG UpdateWizardWindow::AccessibleIdAt(POINT client) const {
+    for (const DrawnText& t : DrawnTexts())
+        if (PtInRect(&t.rect, client)) return t.id;
+    return CHILDID_SELF;
+}
+
+std::vector<HWND> UpdateWizardWindow::AccessibleChildWindows() const {
+    std::vector<HWND> shown;
+    for (HWND c = GetWindow(hwnd_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (IsWindowVisible(c)) shown.push_back(c);
+    return shown;
+}
+
+std::string UpdateWizardWindow::AccessibleChildLabel(HWND child) const {
+    if (child == text_ || child == components_) return view_.Title;  // the page's heading names its field
+    if (child == fileBar_) return text::kCurrentProgress;
+    if (child == totalBar_) return text::kTotalProgress;
+    return {};
 }
 
 void UpdateWizardWindow::OpenInEditor(const std::string& content, const wchar_t* name) {
@@ -303,6 +371,7 @@ void UpdateWizardWindow::OnCommand(int id, int code) {
 }
 
 LRESULT UpdateWizardWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (LRESULT answer = 0; access_.OnMessage(hwnd_, msg, wp, lp, answer)) return answer;
     switch (msg) {
         case WM_PAINT: OnPaint(); return 0;
         case WM_ERASEBKGND: return 1;

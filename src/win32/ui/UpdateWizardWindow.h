@@ -3,7 +3,8 @@
 // turns the user's input into its events. A window of its own beside the main window (owned by
 // it), keyboard-usable like a dialog: Tab between the controls, Enter presses the page's default
 // button, Esc its cancel button (the program's message loop hands this window's messages to
-// IsDialogMessage). Verdana bold, DPI-scaled. UI thread only.
+// IsDialogMessage). Verdana bold, DPI-scaled. Screen readers read its drawn texts (band, title,
+// lines, progress captions) and its controls by name. UI thread only.
 
 #include <windows.h>
 
@@ -11,12 +12,13 @@
 #include <vector>
 
 #include "update/UpdateWizard.h"
+#include "win32/ui/AccessibleHost.h"
 #include "win32/ui/BaseWindow.h"
 #include "win32/util/UniqueHandle.h"
 
 namespace quillon::win32 {
 
-class UpdateWizardWindow : public BaseWindow<UpdateWizardWindow> {
+class UpdateWizardWindow : public BaseWindow<UpdateWizardWindow>, private AccessibleSource {
 public:
     static constexpr const wchar_t* kClassName = L"QuillonUpdateWizard";
     // Client size at 96 DPI.
@@ -44,6 +46,28 @@ private:
     void OpenInEditor(const std::string& text, const wchar_t* name);
     int S(int v96) const { return MulDiv(v96, static_cast<int>(dpi_), 96); }
     HWND Child(const wchar_t* cls, const std::wstring& text, DWORD style, int id, DWORD exStyle = 0);
+    // A text the window draws itself; `id` is its accessible id.
+    struct DrawnText {
+        LONG id;
+        std::wstring text;
+        RECT rect;  // client pixels
+        HFONT font;
+        COLORREF color;
+        UINT format;  // DrawText flags
+    };
+    // The page's drawn texts, measured in `dc` (their rectangles depend on the wrapped lines).
+    std::vector<DrawnText> DrawnTexts(HDC dc) const;
+    std::vector<DrawnText> DrawnTexts() const;  // measured on the window's own DC
+    // ---- AccessibleSource: the drawn texts; the controls as child windows ----
+    std::vector<LONG> AccessibleIds() const override;
+    bool AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const override;
+    RECT AccessibleScreenRect(LONG id) const override;
+    LONG AccessibleIdAt(POINT client) const override;
+    LONG AccessibleFocusedId() const override { return CHILDID_SELF; }
+    bool AccessibleTakeFocus(LONG) override { return false; }
+    void AccessibleDoDefaultAction(LONG) override {}
+    std::vector<HWND> AccessibleChildWindows() const override;
+    std::string AccessibleChildLabel(HWND child) const override;
 
     update::TUpdateWizard* model_ = nullptr;
     update::TWizardView view_;
@@ -60,6 +84,7 @@ private:
     bool syncing_ = false;  // the window sets its controls: their notifications are not the user's
     std::wstring shownText_;
     std::vector<update::TWizardComponent> shownComponents_;
+    AccessibleHost access_{static_cast<AccessibleSource&>(*this)};  // last: disconnects first
 };
 
 }  // namespace quillon::win32

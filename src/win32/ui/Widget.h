@@ -66,6 +66,12 @@ public:
     virtual ui::access::TAccessibleInfo Accessible() const { return {}; }
     // The default action of the accessible object: what a click does.
     virtual void DoDefaultAction() { Activate(); }
+    // Parts a screen reader reads as the control's children (the tabs of a tab row), numbered
+    // from 1, with their place (design pixels) and default action.
+    virtual int AccessiblePartCount() const { return 0; }
+    virtual ui::access::TAccessibleInfo AccessiblePart(int part) const { return {}; }
+    virtual ui::TBounds PartBounds(int part) const { return Bounds(); }
+    virtual void DoPartAction(int part) {}
 
     // The area the focus rectangle marks (design pixels); it may reach 2 pixels beyond Bounds().
     virtual ui::TBounds FocusBounds() const {

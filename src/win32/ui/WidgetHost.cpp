@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "win32/ui/HintTooltip.h"
+#include "win32/ui/html/HtmlLabel.h"
 #include "win32/util/UniqueHandle.h"
 #include "win32/util/WinString.h"
 
@@ -527,6 +528,39 @@ bool WidgetHost::AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) co
     return true;
 }
 
+int WidgetHost::AccessiblePartCount(LONG id) const {
+    const Widget* w = AccessibleWidget(id);
+    return w ? w->AccessiblePartCount() : 0;
+}
+
+bool WidgetHost::AccessiblePartInfo(LONG id, int part, ui::access::TAccessibleInfo& info) const {
+    const Widget* w = AccessibleWidget(id);
+    if (!w || part < 1 || part > w->AccessiblePartCount()) return false;
+    info = w->AccessiblePart(part);
+    if (!w->IsShown()) info.State |= ui::access::kInvisible;
+    return info.Role != ui::access::TRole::None;
+}
+
+RECT WidgetHost::AccessiblePartScreenRect(LONG id, int part) const {
+    const Widget* w = AccessibleWidget(id);
+    return DesignToScreen(w ? w->PartBounds(part) : ui::TBounds{});
+}
+
+void WidgetHost::AccessibleDoPartAction(LONG id, int part) {
+    Widget* w = AccessibleWidget(id);
+    if (!w) return;
+    w->DoPartAction(part);
+    Invalidate();
+    if (onAccessibleAction) onAccessibleAction();
+}
+
+RECT WidgetHost::DesignToScreen(const ui::TBounds& b) const {
+    const int d = static_cast<int>(dpi_);
+    RECT r{MulDiv(b.Left, d, 96), MulDiv(b.Top, d, 96), MulDiv(b.Right(), d, 96), MulDiv(b.Bottom(), d, 96)};
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
 RECT WidgetHost::AccessibleScreenRect(LONG id) const {
     const Widget* w = AccessibleWidget(id);
     const ui::TBounds b = w ? w->Bounds() : ui::TBounds{};
@@ -571,6 +605,55 @@ std::vector<HWND> WidgetHost::AccessibleChildWindows() const {
     for (HWND c = GetWindow(window_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
         if (IsWindowVisible(c) && c != tooltip_) children.push_back(c);
     return children;
+}
+
+std::string WidgetHost::AccessibleChildLabel(HWND child) const {
+    if (!window_) return {};
+    RECT field{};
+    GetWindowRect(child, &field);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&field), 2);
+    struct Caption {
+        RECT rect;  // client pixels
+        std::string text;
+    };
+    std::vector<Caption> captions;
+    const int d = static_cast<int>(dpi_);
+    for (const auto& w : widgets_) {
+        if (!IsExposed(*w)) continue;
+        ui::access::TAccessibleInfo info = w->Accessible();
+        if (info.Role != ui::access::TRole::StaticText) continue;
+        const ui::TBounds b = w->Bounds();
+        captions.push_back({RECT{MulDiv(b.Left, d, 96), MulDiv(b.Top, d, 96), MulDiv(b.Right(), d, 96), MulDiv(b.Bottom(), d, 96)},
+                            std::move(info.Name)});
+    }
+    for (HWND c = GetWindow(window_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t cls[32] = {};
+        GetClassNameW(c, cls, 32);
+        if (c == child || !IsWindowVisible(c) || wcscmp(cls, THtmlLabel::kClassName) != 0) continue;
+        RECT r{};
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&r), 2);
+        const int len = GetWindowTextLengthW(c);
+        std::wstring text(static_cast<std::size_t>(len) + 1, L'\0');
+        text.resize(static_cast<std::size_t>(GetWindowTextW(c, text.data(), len + 1)));
+        if (!text.empty()) captions.push_back({r, ToUtf8(text)});
+    }
+    const int reach = MulDiv(240, d, 96), gap = MulDiv(30, d, 96);
+    const int middle = (field.top + field.bottom) / 2;
+    const Caption* best = nullptr;
+    int bestDistance = 0;
+    for (const Caption& c : captions) {  // on the left, on the field's line
+        const int distance = field.left - c.rect.right;
+        if (distance < -2 || distance > reach || middle < c.rect.top || middle > c.rect.bottom) continue;
+        if (!best || distance < bestDistance) best = &c, bestDistance = distance;
+    }
+    if (best) return best->text;
+    for (const Caption& c : captions) {  // just above, overlapping it sideways
+        const int distance = field.top - c.rect.bottom;
+        if (distance < -2 || distance > gap || c.rect.right <= field.left || c.rect.left >= field.right) continue;
+        if (!best || distance < bestDistance) best = &c, bestDistance = distance;
+    }
+    return best ? best->text : std::string();
 }
 
 }  // namespace quillon::win32

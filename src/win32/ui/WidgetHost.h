@@ -136,6 +136,7 @@ private:
     static LRESULT CALLBACK MessageFilter(int code, WPARAM wp, LPARAM lp);
     // ---- AccessibleSource ----
     Widget* AccessibleWidget(LONG id) const;  // null for an id out of range
+    RECT DesignToScreen(const ui::TBounds& b) const;
     LONG AccessibleId(const Widget* w) const;
     bool IsExposed(const Widget& w) const;  // shown and described (a role, not hidden)
     std::vector<LONG> AccessibleIds() const override;
@@ -146,6 +147,13 @@ private:
     bool AccessibleTakeFocus(LONG id) override;
     void AccessibleDoDefaultAction(LONG id) override;
     std::vector<HWND> AccessibleChildWindows() const override;
+    // A field is named by the caption beside it: the nearest text on its left on the same line,
+    // else the nearest one just above it (drawn labels and HTML label windows).
+    std::string AccessibleChildLabel(HWND child) const override;
+    int AccessiblePartCount(LONG id) const override;
+    bool AccessiblePartInfo(LONG id, int part, ui::access::TAccessibleInfo& info) const override;
+    RECT AccessiblePartScreenRect(LONG id, int part) const override;
+    void AccessibleDoPartAction(LONG id, int part) override;
 
     HWND window_ = nullptr;
     UINT dpi_ = 96;

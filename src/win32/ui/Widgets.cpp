@@ -472,6 +472,13 @@ bool TabsWidget::KeyDown(UINT vk, bool) {
     return model_.ActivePageIndex() != active;
 }
 
+ui::TBounds TabsWidget::PartBounds(int part) const {
+    const ui::TBounds b = Bounds();
+    int left = b.Left;
+    for (int i = 0; i + 1 < part; ++i) left += TabWidth(i) + 2;
+    return {left, b.Top, part >= 1 && part <= model_.PageCount() ? TabWidth(part - 1) : 0, b.Height};
+}
+
 ui::TBounds TabsWidget::FocusBounds() const {
     const ui::TBounds b = Bounds();
     int left = b.Left;

@@ -330,6 +330,11 @@ public:
     ui::TBounds FocusBounds() const override;  // the active tab
     ui::access::TAccessibleInfo Accessible() const override { return ui::access::Describe(model_); }
     void DoDefaultAction() override {}
+    // The tabs, each switched to by its default action.
+    int AccessiblePartCount() const override { return model_.PageCount(); }
+    ui::access::TAccessibleInfo AccessiblePart(int part) const override { return ui::access::DescribePageTab(model_, part - 1); }
+    ui::TBounds PartBounds(int part) const override;
+    void DoPartAction(int part) override { model_.SetActivePageIndex(part - 1); }
 
 private:
     int TabWidth(int index) const;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/html/FixedPitchCanvas.h"
+#include "ui/html/MiniHtml.h"
+
 namespace quillon::ui::access {
 namespace {
 
@@ -59,6 +62,14 @@ TEST(AccessibleInfo, CheckBoxStateAndAction) {
     info = Describe(c);
     EXPECT_NE(info.State & kChecked, 0u);
     EXPECT_EQ(info.DefaultAction, kActionUncheck);
+
+    // An entity is a character of the text, not a key mark; a plain caption's "&" is one.
+    const TCheckBox onlyProtect{"cbOnlyProtect", "Nur \"Sch\u00fctzen &amp; Beschleunigen\" ber\u00fccksichtigen."};
+    EXPECT_EQ(Describe(onlyProtect).Name, "Nur \"Sch\u00fctzen & Beschleunigen\" ber\u00fccksichtigen.");
+    EXPECT_EQ(Describe(onlyProtect).Shortcut, "");
+    const TCheckBox plain{"cbPlain", "&Automatisch"};
+    EXPECT_EQ(Describe(plain).Name, "Automatisch");
+    EXPECT_EQ(Describe(plain).Shortcut, "Alt+A");
 }
 
 TEST(AccessibleInfo, HiddenAndEmptyControlsAreLeftOut) {
@@ -168,6 +179,35 @@ TEST(AccessibleInfo, GridRowNamedByProcess) {
     EXPECT_EQ(second.Name, "idle.exe");
     EXPECT_EQ(second.Value, "");
     EXPECT_EQ(second.State & kSelected, 0u);
+}
+
+// Links of an HTML label: a link wrapped over two lines reads as one text, a picture link by
+// its hint (or, without one, its address), and only a web address is a value.
+TEST(AccessibleInfo, HtmlLabelLinks) {
+    const html::TMiniHTML doc(
+        "Die <a href=\"https://example.test/datenschutz\"><b>Daten</b>schutz erkl\u00e4rung</a> und "
+        "<a href=\"viruscheck\"><img src=\"idx:7\"></a><a href=\"kill\"><img src=\"idx:12\"></a>");
+    html::TFixedPitchCanvas canvas;
+    html::TLayoutOptions options;
+    options.MaxWidth = 100;  // the first link wraps
+    const html::THtmlLayout layout = html::LayoutHtml(doc, canvas, options);
+    ASSERT_EQ(layout.Links.Count(), 3);
+    ASSERT_GT(layout.Links[0].Region.size(), 1u) << "the fixture should wrap the link";
+
+    const std::string text = LinkText(layout, 0);
+    EXPECT_EQ(text, "Datenschutz erkl\u00e4rung");
+    TAccessibleInfo info = DescribeLink(text, "", layout.Links[0].Link);
+    EXPECT_EQ(info.Name, text);
+    EXPECT_EQ(info.Value, "https://example.test/datenschutz");
+    EXPECT_EQ(info.Role, TRole::Link);
+    EXPECT_EQ(info.DefaultAction, kActionJump);
+    EXPECT_TRUE(Exposed(info));
+
+    EXPECT_EQ(LinkText(layout, 1), "");
+    info = DescribeLink("", "Virus-Check", layout.Links[1].Link);
+    EXPECT_EQ(info.Name, "Virus-Check");
+    EXPECT_EQ(info.Value, "");  // a name the program handles is no address to read
+    EXPECT_EQ(DescribeLink("", "", layout.Links[2].Link).Name, "kill");
 }
 
 }  // namespace

@@ -2,12 +2,21 @@
 // window's accessible object (AccessibleObjectFromWindow, OBJID_CLIENT) and works its children.
 //
 // Command line: quillon_a11y_client.exe HWND|CAPTION COMMAND [NAME]
-//   tree        one line per child: ID TAB ROLE TAB STATE TAB NAME TAB VALUE TAB DEFAULT-ACTION
-//               (ID "w" for a child window's own object; ROLE and STATE as decimal numbers; UTF-8)
-//   do NAME     the default action of the first child named NAME; prints "done" or "hr 0x..."
-//   focus NAME  asks the child named NAME to take the focus; then prints the focused child's id
+//   tree        one line per object below the window's, depth first (a child window's object is
+//               followed by its own children, three levels deep):
+//               PATH TAB ROLE TAB STATE TAB NAME TAB VALUE TAB DEFAULT-ACTION
+//               (PATH: the child ids from the window's object down, joined by "/", "w" for a
+//               child window's own object; ROLE and STATE as decimal numbers; UTF-8)
+//   do NAME     the default action of the object named NAME nearest to the top (the first of
+//               those in reading order); prints "done" or "hr 0x..."
+//   focus NAME  asks the object named NAME to take the focus; then prints the focused child's id
+//   self        the window's own object: "ROLE TAB STATE TAB CHILD-COUNT TAB NAME"
+//   focused     the name and role of the object that has the keyboard focus, followed down
+//               through child windows' objects: "ROLE TAB NAME" ("none" when nothing has it)
 //   hold        gets the object, prints "ready", waits for a line on stdin, then asks it for
 //               its child count and prints "hr 0x..." (the window may be gone by then)
+// quillon_a11y_client.exe record FILE TEXT appends TEXT and a line end to FILE: registered as the
+// handler of web addresses, it shows which address the program opened.
 // Exit code 0 when the object was read, 2 on a usage error, 3 when there is no object, 4 when
 // NAME was not found.
 
@@ -49,6 +58,8 @@ struct Child {
     VARIANT id;        // VT_I4 for a drawn element, VT_DISPATCH for a child window
     IAccessible* acc;  // the object to ask (the container, or the window's own object)
     VARIANT self;      // the id to ask it with
+    std::string path;  // "3", "w", "w/2", ...
+    int depth = 0;
 };
 
 std::vector<Child> Children(IAccessible* root) {
@@ -81,10 +92,23 @@ std::string NameOf(const Child& c) {
     return Text([&](BSTR* b) { return c.acc->get_accName(c.self, b); });
 }
 
+constexpr int kMaxDepth = 3;
+
+// The children of `root` and, after each object of its own, that object's children.
+void Walk(IAccessible* root, const std::string& prefix, int depth, std::vector<Child>& out) {
+    for (Child& c : Children(root)) {
+        c.path = prefix + (c.id.vt == VT_I4 ? std::to_string(c.id.lVal) : std::string("w"));
+        c.depth = depth;
+        out.push_back(c);
+        if (c.id.vt == VT_DISPATCH && depth + 1 < kMaxDepth) Walk(c.acc, c.path + "/", depth + 1, out);
+    }
+}
+
 const Child* Find(const std::vector<Child>& kids, const std::string& name) {
+    const Child* best = nullptr;
     for (const Child& c : kids)
-        if (NameOf(c) == name) return &c;
-    return nullptr;
+        if ((!best || c.depth < best->depth) && NameOf(c) == name) best = &c;
+    return best;
 }
 
 }  // namespace
@@ -93,6 +117,14 @@ int main() {
     int argc = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     if (!argv || argc < 3) return 2;
+    if (std::wstring(argv[1]) == L"record") {
+        if (argc < 4) return 2;
+        FILE* f = _wfopen(argv[2], L"ab");
+        if (!f) return 3;
+        std::fprintf(f, "%s\n", Utf8(argv[3]).c_str());
+        std::fclose(f);
+        return 0;
+    }
     // A window handle as a decimal number, or else a top-level window's caption.
     const HWND window = iswdigit(argv[1][0]) ? reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi64(argv[1])))
                                              : FindWindowW(nullptr, argv[1]);
@@ -116,7 +148,65 @@ int main() {
         std::printf("hr 0x%08lx\n", static_cast<unsigned long>(root->get_accChildCount(&count)));
         return 0;
     }
-    const std::vector<Child> kids = Children(root);
+    if (command == L"self") {
+        VARIANT self, role, state;
+        VariantInit(&self);
+        VariantInit(&role);
+        VariantInit(&state);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        root->get_accRole(self, &role);
+        root->get_accState(self, &state);
+        LONG count = -1;
+        root->get_accChildCount(&count);
+        const std::string selfName = Text([&](BSTR* b) { return root->get_accName(self, b); });
+        std::printf("%ld\t%ld\t%ld\t%s\n", role.vt == VT_I4 ? static_cast<long>(role.lVal) : -1L,
+                    state.vt == VT_I4 ? static_cast<long>(state.lVal) : -1L, static_cast<long>(count), selfName.c_str());
+        return 0;
+    }
+    if (command == L"focused") {
+        IAccessible* at = root;
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        for (int depth = 0; depth < kMaxDepth; ++depth) {
+            VARIANT f;
+            VariantInit(&f);
+            if (at->get_accFocus(&f) != S_OK) break;
+            if (f.vt == VT_I4) {
+                self = f;
+                if (f.lVal == CHILDID_SELF) break;
+                IDispatch* d = nullptr;  // a child that is an object of its own
+                if (at->get_accChild(f, &d) != S_OK || !d) break;
+                f.vt = VT_DISPATCH;
+                f.pdispVal = d;
+            }
+            if (f.vt != VT_DISPATCH || !f.pdispVal) break;
+            IAccessible* next = nullptr;
+            f.pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&next));
+            if (!next || next == at) break;
+            at = next;
+            self.lVal = CHILDID_SELF;
+        }
+        if (at == root && self.lVal == CHILDID_SELF) {
+            VARIANT state;
+            VariantInit(&state);
+            root->get_accState(self, &state);
+            if (state.vt != VT_I4 || !(state.lVal & STATE_SYSTEM_FOCUSED)) {
+                std::printf("none\n");
+                return 0;
+            }
+        }
+        VARIANT role;
+        VariantInit(&role);
+        at->get_accRole(self, &role);
+        const std::string focusName = Text([&](BSTR* b) { return at->get_accName(self, b); });
+        std::printf("%ld\t%s\n", role.vt == VT_I4 ? static_cast<long>(role.lVal) : -1L, focusName.c_str());
+        return 0;
+    }
+    std::vector<Child> kids;
+    Walk(root, "", 0, kids);
     if (command == L"tree") {
         for (const Child& c : kids) {
             VARIANT role, state;
@@ -126,7 +216,7 @@ int main() {
             c.acc->get_accState(c.self, &state);
             const std::string value = Text([&](BSTR* b) { return c.acc->get_accValue(c.self, b); });
             const std::string action = Text([&](BSTR* b) { return c.acc->get_accDefaultAction(c.self, b); });
-            std::printf("%s\t%ld\t%ld\t%s\t%s\t%s\n", c.id.vt == VT_I4 ? std::to_string(c.id.lVal).c_str() : "w",
+            std::printf("%s\t%ld\t%ld\t%s\t%s\t%s\n", c.path.c_str(),
                         role.vt == VT_I4 ? static_cast<long>(role.lVal) : -1L,
                         state.vt == VT_I4 ? static_cast<long>(state.lVal) : -1L, NameOf(c).c_str(), value.c_str(),
                         action.c_str());

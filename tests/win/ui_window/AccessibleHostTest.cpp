@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 #include <oleacc.h>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "win32/ui/ActionMenu.h"
 #include "win32/ui/WidgetHost.h"
 #include "win32/ui/Widgets.h"
+#include "win32/ui/html/HtmlLabel.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -218,6 +220,216 @@ TEST(ActionMenuAccess, OwnerDrawnItemsCarryTheirCaptionAsText) {
         named += text[0] != 0;
     }
     EXPECT_GT(named, 5);
+}
+
+IAccessible* ObjectOf(HWND window) {
+    IAccessible* acc = nullptr;
+    AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible), reinterpret_cast<void**>(&acc));
+    return acc;
+}
+
+std::string Text(IAccessible* acc, HRESULT (STDMETHODCALLTYPE IAccessible::*get)(VARIANT, BSTR*), LONG id) {
+    BSTR b = nullptr;
+    std::string s;
+    if ((acc->*get)(Id(id), &b) == S_OK && b) s = ToUtf8(b);
+    SysFreeString(b);
+    return s;
+}
+
+struct ComScope {
+    ComScope() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+    ~ComScope() { CoUninitialize(); }
+};
+
+// The links of an HTML label are its children: named by their text (a picture link by its
+// hint), role link, "Springen" doing what a click does, placed where they are drawn.
+TEST(HtmlLabelAccess, LinksAreChildrenWorkedByDefaultAction) {
+    const ComScope com;
+    uitest::TestWindow parent;
+    SetWindowPos(parent.hwnd(), nullptr, 30, 30, 500, 200, SWP_NOZORDER);
+    ShowWindow(parent.hwnd(), SW_SHOW);
+    THtmlLabel label;
+    ASSERT_TRUE(label.Create(parent.hwnd(), RECT{10, 10, 410, 60}, 1));
+    std::vector<std::string> clicked;
+    label.OnAnchorClick = [&](const std::string& href) { clicked.push_back(href); };
+    label.OnAnchorHint = [](const std::string& href) { return href == "viruscheck" ? std::string("Virus-Check") : std::string(); };
+    label.SetText("Siehe <a href=\"https://example.test/a\">die <b>Seite</b></a> oder <a href=\"viruscheck\"><img src=\"idx:7\" "
+                  "width=16 height=16></a>");
+
+    IAccessible* acc = ObjectOf(label.hwnd());
+    ASSERT_NE(acc, nullptr);
+    EXPECT_EQ(Text(acc, &IAccessible::get_accName, CHILDID_SELF), "Siehe die Seite oder");  // the window text, as the system reads it
+    EXPECT_EQ(Long(&IAccessible::get_accRole, acc, CHILDID_SELF), ROLE_SYSTEM_STATICTEXT);
+    LONG count = 0;
+    ASSERT_EQ(acc->get_accChildCount(&count), S_OK);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(Text(acc, &IAccessible::get_accName, 1), "die Seite");
+    EXPECT_EQ(Text(acc, &IAccessible::get_accValue, 1), "https://example.test/a");
+    EXPECT_EQ(Text(acc, &IAccessible::get_accName, 2), "Virus-Check");
+    EXPECT_EQ(Long(&IAccessible::get_accRole, acc, 2), ROLE_SYSTEM_LINK);
+    EXPECT_EQ(Text(acc, &IAccessible::get_accDefaultAction, 2), "Springen");
+
+    // The second link's place, and a hit there names it.
+    long l = 0, t = 0, cx = 0, cy = 0;
+    ASSERT_EQ(acc->accLocation(&l, &t, &cx, &cy, Id(2)), S_OK);
+    RECT labelRect{};
+    GetWindowRect(label.hwnd(), &labelRect);
+    EXPECT_GE(l, labelRect.left);
+    EXPECT_LE(l + cx, labelRect.right);
+    EXPECT_GT(cx, 0);
+    VARIANT hit;
+    ASSERT_EQ(acc->accHitTest(l + cx / 2, t + cy / 2, &hit), S_OK);
+    EXPECT_EQ(hit.lVal, 2);
+
+    ASSERT_EQ(acc->accDoDefaultAction(Id(2)), S_OK);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !clicked.empty(); }, 2000));
+    EXPECT_EQ(clicked, std::vector<std::string>{"viruscheck"});
+    EXPECT_EQ(acc->accDoDefaultAction(Id(3)), E_INVALIDARG) << "no third link";
+
+    label.SetText("Kein Link mehr");  // the links go with the text
+    ASSERT_EQ(acc->get_accChildCount(&count), S_OK);
+    EXPECT_EQ(count, 0);
+    acc->Release();
+}
+
+// A window of standard controls and one element with parts, as a source describes them.
+struct NativeSource final : AccessibleSource {
+    HWND window = nullptr;
+    std::vector<HWND> children;
+    HWND field = nullptr;
+    std::vector<std::string> cells{"quillon.exe", "12,5 MB"};
+    int actions = 0;
+    std::vector<LONG> AccessibleIds() const override { return {1}; }
+    bool AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const override {
+        if (id != 1) return false;
+        info = ui::access::DescribeText("Zeile");
+        info.Role = ui::access::TRole::Row;
+        info.DefaultAction = ui::access::kActionPress;
+        return true;
+    }
+    RECT AccessibleScreenRect(LONG) const override { return RECT{0, 0, 100, 20}; }
+    LONG AccessibleIdAt(POINT) const override { return CHILDID_SELF; }
+    LONG AccessibleFocusedId() const override { return CHILDID_SELF; }
+    bool AccessibleTakeFocus(LONG) override { return false; }
+    void AccessibleDoDefaultAction(LONG id) override { actions += id == 1; }
+    std::vector<HWND> AccessibleChildWindows() const override { return children; }
+    std::string AccessibleChildLabel(HWND child) const override { return child == field ? "Suche" : std::string(); }
+    int AccessiblePartCount(LONG id) const override { return id == 1 ? static_cast<int>(cells.size()) : 0; }
+    bool AccessiblePartInfo(LONG id, int part, ui::access::TAccessibleInfo& info) const override {
+        if (id != 1 || part < 1 || part > static_cast<int>(cells.size())) return false;
+        info = ui::access::DescribeText(cells[static_cast<std::size_t>(part - 1)]);
+        info.Role = ui::access::TRole::Cell;
+        return true;
+    }
+};
+
+struct NativeWindow {
+    NativeSource source;
+    std::unique_ptr<AccessibleHost> host = std::make_unique<AccessibleHost>(source);
+    uitest::TestWindow window{[this](UINT msg, WPARAM wp, LPARAM lp, LRESULT& r) {
+        return host && host->OnMessage(window.hwnd(), msg, wp, lp, r);
+    }};
+    HWND Add(const wchar_t* cls, const wchar_t* text, DWORD style) {
+        HWND c = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 10, 10 + 30 * static_cast<int>(source.children.size()),
+                                 200, 24, window.hwnd(), nullptr, GetModuleHandleW(nullptr), nullptr);
+        source.children.push_back(c);
+        return c;
+    }
+};
+
+// Standard child controls read with their own role, name, state and value (not as a bare
+// client area); a check box is ticked by its default action; an element with parts is an
+// object of its own whose children are its parts.
+TEST(AccessibleHost, StandardControlsAndElementsWithParts) {
+    const ComScope com;
+    NativeWindow w;
+    ShowWindow(w.window.hwnd(), SW_SHOW);
+    const HWND check = w.Add(WC_BUTTONW, L"&Automatisch", BS_AUTOCHECKBOX | WS_TABSTOP);
+    const HWND radio = w.Add(WC_BUTTONW, L"Ich akzeptiere", BS_AUTORADIOBUTTON);
+    const HWND next = w.Add(WC_BUTTONW, L"Weiter", BS_DEFPUSHBUTTON);
+    EnableWindow(next, FALSE);
+    w.source.field = w.Add(WC_EDITW, L"notepad", ES_AUTOHSCROLL);
+    const HWND bar = w.Add(PROGRESS_CLASSW, L"", 0);
+    SendMessageW(bar, PBM_SETRANGE32, 0, 200);
+    SendMessageW(bar, PBM_SETPOS, 50, 0);
+    const HWND group = w.Add(WC_BUTTONW, L"Gruppe", BS_GROUPBOX);  // no role of ours: the system's object
+
+    IAccessible* acc = ObjectOf(w.window.hwnd());
+    ASSERT_NE(acc, nullptr);
+    std::vector<VARIANT> kids(10);
+    LONG got = 0;
+    ASSERT_TRUE(SUCCEEDED(AccessibleChildren(acc, 0, 10, kids.data(), &got)));
+    ASSERT_EQ(got, 7);
+    ASSERT_EQ(kids[0].vt, VT_DISPATCH) << "the element with parts is an object";
+    EXPECT_EQ(kids[6].vt, VT_DISPATCH) << "the group box: the system's object";
+    auto idOf = [](HWND h) { return static_cast<LONG>(reinterpret_cast<INT_PTR>(h)); };
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_EQ(kids[static_cast<std::size_t>(i)].vt, VT_I4);
+        EXPECT_EQ(kids[static_cast<std::size_t>(i)].lVal, idOf(w.source.children[static_cast<std::size_t>(i - 1)]));
+    }
+    struct Case {
+        HWND control;
+        LONG role;
+        const char* name;
+        const char* value;
+        LONG stateSet, stateClear;
+    } cases[] = {
+        {check, ROLE_SYSTEM_CHECKBUTTON, "Automatisch", "", STATE_SYSTEM_FOCUSABLE, STATE_SYSTEM_CHECKED},
+        {radio, ROLE_SYSTEM_RADIOBUTTON, "Ich akzeptiere", "", STATE_SYSTEM_FOCUSABLE, STATE_SYSTEM_CHECKED},
+        {next, ROLE_SYSTEM_PUSHBUTTON, "Weiter", "", STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_DEFAULT, STATE_SYSTEM_FOCUSABLE},
+        {w.source.field, ROLE_SYSTEM_TEXT, "Suche", "notepad", STATE_SYSTEM_FOCUSABLE, STATE_SYSTEM_READONLY},
+        {bar, ROLE_SYSTEM_PROGRESSBAR, "", "25 %", STATE_SYSTEM_READONLY, STATE_SYSTEM_FOCUSABLE},
+    };
+    for (const Case& c : cases) {
+        const LONG id = idOf(c.control);
+        EXPECT_EQ(Long(&IAccessible::get_accRole, acc, id), c.role) << c.name;
+        EXPECT_EQ(Text(acc, &IAccessible::get_accName, id), c.name);
+        EXPECT_EQ(Text(acc, &IAccessible::get_accValue, id), c.value) << c.name;
+        const LONG state = Long(&IAccessible::get_accState, acc, id);
+        EXPECT_EQ(state & c.stateSet, c.stateSet) << c.name;
+        EXPECT_EQ(state & c.stateClear, 0) << c.name;
+    }
+    EXPECT_EQ(Text(acc, &IAccessible::get_accKeyboardShortcut, idOf(check)), "Alt+A");
+    EXPECT_EQ(Text(acc, &IAccessible::get_accDefaultAction, idOf(check)), "Aktivieren");
+    ASSERT_EQ(acc->accDoDefaultAction(Id(idOf(check))), S_OK);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 2000));
+    EXPECT_EQ(Text(acc, &IAccessible::get_accDefaultAction, idOf(check)), "Deaktivieren");
+    EXPECT_EQ(acc->accDoDefaultAction(Id(idOf(next))), E_FAIL) << "disabled";
+    EXPECT_EQ(Text(acc, &IAccessible::get_accName, idOf(group)), "") << "not one of ours by id";
+
+    // The element's object: its parts as children, its parent the window's object, its
+    // default action the element's.
+    IAccessible* row = nullptr;
+    ASSERT_EQ(kids[0].pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&row)), S_OK);
+    EXPECT_EQ(Text(row, &IAccessible::get_accName, CHILDID_SELF), "Zeile");
+    EXPECT_EQ(Long(&IAccessible::get_accRole, row, CHILDID_SELF), ROLE_SYSTEM_ROW);
+    LONG cells = 0;
+    ASSERT_EQ(row->get_accChildCount(&cells), S_OK);
+    EXPECT_EQ(cells, 2);
+    EXPECT_EQ(Text(row, &IAccessible::get_accName, 2), "12,5 MB");
+    EXPECT_EQ(Long(&IAccessible::get_accRole, row, 1), ROLE_SYSTEM_CELL);
+    IDispatch* up = nullptr;
+    ASSERT_EQ(row->get_accParent(&up), S_OK);
+    IAccessible* parentAcc = nullptr;
+    ASSERT_EQ(up->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&parentAcc)), S_OK);
+    LONG parentKids = 0;
+    EXPECT_EQ(parentAcc->get_accChildCount(&parentKids), S_OK);
+    EXPECT_EQ(parentKids, 7) << "the parent is the window's object";
+    parentAcc->Release();
+    up->Release();
+    IDispatch* same = nullptr;
+    ASSERT_EQ(acc->get_accChild(Id(1), &same), S_OK);
+    EXPECT_EQ(same, kids[0].pdispVal) << "one object per element";
+    same->Release();
+    ASSERT_EQ(row->accDoDefaultAction(Id(CHILDID_SELF)), S_OK);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return w.source.actions == 1; }, 2000));
+
+    for (LONG i = 0; i < got; ++i)
+        if (kids[static_cast<std::size_t>(i)].vt == VT_DISPATCH) kids[static_cast<std::size_t>(i)].pdispVal->Release();
+    w.host.reset();  // the element's object goes with the window's
+    EXPECT_EQ(row->get_accChildCount(&cells), RPC_E_DISCONNECTED);
+    row->Release();
+    acc->Release();
 }
 
 }  // namespace

@@ -26,15 +26,25 @@ bool Readable(std::string_view caption) {
     return false;
 }
 
+// Mark-up: a tag, or an entity such as "&amp;" or "&#228;".
+bool IsMarkup(std::string_view text) {
+    if (text.find('<') != std::string_view::npos) return true;
+    for (std::size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', amp + 1)) {
+        std::size_t i = amp + 1;
+        while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '#')) ++i;
+        if (i > amp + 1 && i < text.size() && text[i] == ';') return true;
+    }
+    return false;
+}
+
 void ReplaceDecimal(std::string& s, char decimal) {
     for (char& c : s)
         if (c == '.') c = decimal;
 }
 
-// Plain text of a cell on one line: mark-up gone, runs of white space one blank.
-std::string CellText(const std::string& cell) {
-    std::string out;
-    for (const char c : HTMLToPlainText(cell)) {
+// Appends `text` to `out` with runs of white space as one blank and none at the start.
+void AppendOneLine(std::string& out, std::string_view text) {
+    for (const char c : text) {
         const bool space = c == ' ' || c == '\r' || c == '\n' || c == '\t';
         if (space) {
             if (!out.empty() && out.back() != ' ') out += ' ';
@@ -42,7 +52,17 @@ std::string CellText(const std::string& cell) {
             out += c;
         }
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
+}
+
+void TrimEnd(std::string& s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+}
+
+// Plain text of a cell on one line: mark-up gone, runs of white space one blank.
+std::string CellText(const std::string& cell) {
+    std::string out;
+    AppendOneLine(out, HTMLToPlainText(cell));
+    TrimEnd(out);
     return out;
 }
 
@@ -126,13 +146,16 @@ TAccessibleInfo Describe(const TMetroButton& b) {
 
 TAccessibleInfo Describe(const TCheckBox& c) {
     TAccessibleInfo info;
-    info.Name = CaptionText(HTMLToPlainText(c.Caption));
+    // A caption with mark-up is read as the HTML label shows it ("&amp;" is an ampersand); a
+    // plain one may mark its key with "&".
+    const bool markup = IsMarkup(c.Caption);
+    info.Name = markup ? HTMLToPlainText(c.Caption) : CaptionText(c.Caption);
     if (info.Name.empty()) info.Name = c.Hint;
     else info.Description = c.Hint;
     info.Role = TRole::CheckButton;
     info.State = EnabledState(c.Enabled, true) | (c.Checked ? kChecked : 0u) | (c.Visible ? 0u : kInvisible);
     info.DefaultAction = c.Checked ? kActionUncheck : kActionCheck;
-    info.Shortcut = CaptionShortcut(c.Caption);
+    if (!markup) info.Shortcut = CaptionShortcut(c.Caption);
     return info;
 }
 
@@ -208,6 +231,16 @@ TAccessibleInfo Describe(const TPageControl& p) {
     return info;
 }
 
+TAccessibleInfo DescribePageTab(const TPageControl& p, int index) {
+    TAccessibleInfo info;
+    if (index < 0 || index >= p.PageCount()) return info;
+    info.Name = CaptionText(p.Caption(index));
+    info.Role = TRole::PageTab;
+    info.State = kFocusable | (index == p.ActivePageIndex() ? kSelected : 0u);
+    info.DefaultAction = kActionSwitch;
+    return info;
+}
+
 TAccessibleInfo DescribeGridRow(const TStringGrid& grid, int row, int nameCol, const std::vector<int>& valueCols,
                                 bool selected) {
     TAccessibleInfo info;
@@ -221,6 +254,75 @@ TAccessibleInfo DescribeGridRow(const TStringGrid& grid, int row, int nameCol, c
     }
     info.Role = TRole::Row;
     info.State = kFocusable | (selected ? kSelected : 0u) | (grid.Enabled ? 0u : kUnavailable);
+    return info;
+}
+
+std::string LinkText(const html::THtmlLayout& layout, int link) {
+    std::string out;
+    for (const html::THtmlBox& box : layout.Boxes)
+        if (box.Link == link && box.BoxKind == html::THtmlBox::Kind::Text) AppendOneLine(out, box.Content);
+    TrimEnd(out);
+    return out;
+}
+
+TAccessibleInfo DescribeLink(const std::string& text, const std::string& hint, const std::string& address) {
+    TAccessibleInfo info;
+    info.Name = !text.empty() ? text : !hint.empty() ? hint : address;
+    if (!text.empty() && hint != text) info.Description = hint;
+    if (address.rfind("https://", 0) == 0 || address.rfind("http://", 0) == 0) info.Value = address;
+    info.Role = TRole::Link;
+    info.State = kFocusable;
+    info.DefaultAction = kActionJump;
+    return info;
+}
+
+TAccessibleInfo DescribeNative(const TNativeControl& c) {
+    using Kind = TNativeControl::Kind;
+    TAccessibleInfo info;
+    switch (c.ControlKind) {
+        case Kind::PushButton:
+            info.Role = TRole::PushButton;
+            info.DefaultAction = kActionPress;
+            break;
+        case Kind::CheckBox:
+            info.Role = TRole::CheckButton;
+            info.DefaultAction = c.Checked ? kActionUncheck : kActionCheck;
+            break;
+        case Kind::RadioButton:
+            info.Role = TRole::RadioButton;
+            info.DefaultAction = kActionCheck;  // a radio button is not unchecked by itself
+            break;
+        case Kind::Edit: info.Role = TRole::Text; break;
+        case Kind::ComboBox: info.Role = TRole::ComboBox; break;
+        case Kind::ProgressBar: info.Role = TRole::ProgressBar; break;
+        case Kind::List: info.Role = TRole::List; break;
+        case Kind::HotKey: info.Role = TRole::HotKey; break;
+        case Kind::Other: return info;
+    }
+    const bool button = c.ControlKind == Kind::PushButton || c.ControlKind == Kind::CheckBox ||
+                        c.ControlKind == Kind::RadioButton;
+    if (button) {
+        info.Name = CaptionText(c.Text);
+        info.Shortcut = CaptionShortcut(c.Text);
+    } else {
+        info.Name = c.Label;
+        if (c.ControlKind == Kind::ProgressBar) info.Value = std::to_string(std::clamp(c.Percent, 0, 100)) + " %";
+        else if (c.ControlKind != Kind::List) info.Value = c.Text;
+    }
+    const bool figure = c.ControlKind == Kind::ProgressBar;
+    info.State = (c.Enabled ? (figure ? 0u : kFocusable) : kUnavailable) | (c.Checked && button ? kChecked : 0u) |
+                 (c.Focused ? kFocused : 0u) | (c.Visible ? 0u : kInvisible) |
+                 (c.ReadOnly || figure ? kReadOnly : 0u) |
+                 (c.Default && c.ControlKind == Kind::PushButton ? kDefault : 0u);
+    return info;
+}
+
+TAccessibleInfo DescribeGridCell(const TStringGrid& grid, int col, int row) {
+    TAccessibleInfo info;
+    info.Name = CellText(grid.Cell(col, row));
+    info.Description = CellText(grid.Cell(col, 0));
+    info.Role = TRole::Cell;
+    info.State = kReadOnly;
     return info;
 }
 

@@ -16,6 +16,7 @@
 #include "ui/PieChart.h"
 #include "ui/RealTrackBar.h"
 #include "ui/StringGrid.h"
+#include "ui/html/HtmlLayout.h"
 
 namespace quillon::ui::access {
 
@@ -30,6 +31,14 @@ enum class TRole {
     Chart,
     PageTabList,
     Row,  // a row of a table (the process grid)
+    RadioButton,
+    Text,  // an edit field
+    ComboBox,
+    List,
+    Cell,  // a cell of a table row
+    HotKey,  // a field that takes a key combination
+    PageTab,  // one tab of a tab row
+    MenuItem,
 };
 
 // State bits, combined with |.
@@ -42,6 +51,7 @@ enum TState : unsigned {
     kSelected = 1u << 5,
     kInvisible = 1u << 6,    // the model or the page hides the control
     kReadOnly = 1u << 7,     // a figure that shows, not takes, a value
+    kDefault = 1u << 8,      // the button Enter presses
 };
 
 struct TAccessibleInfo {
@@ -59,6 +69,8 @@ inline constexpr const char* kActionPress = "Drücken";
 inline constexpr const char* kActionCheck = "Aktivieren";
 inline constexpr const char* kActionUncheck = "Deaktivieren";
 inline constexpr const char* kActionJump = "Springen";
+inline constexpr const char* kActionSwitch = "Umschalten";  // a tab
+inline constexpr const char* kActionExecute = "Ausführen";   // a menu item
 
 // Text under the memory dial; also the accessible name of the dial and of the pie.
 inline constexpr const char* kMemoryLoadCaption = "Speicherlast";
@@ -89,11 +101,33 @@ TAccessibleInfo Describe(const TGauge& g, char decimal);
 TAccessibleInfo Describe(const TPieChart& c);
 // The tabs: named by the active tab's caption.
 TAccessibleInfo Describe(const TPageControl& p);
+// Tab `index` of the tabs: its caption, selected while it is the active one.
+TAccessibleInfo DescribePageTab(const TPageControl& p, int index);
 // A data row of a grid (row 0 is the header): named by the text of column `nameCol`; its value
 // lists the columns `valueCols` as "Header: text" joined by "; ", leaving out empty cells. Mark-up
 // and line breaks of the cells are read as plain text on one line.
 TAccessibleInfo DescribeGridRow(const TStringGrid& grid, int row, int nameCol, const std::vector<int>& valueCols,
                                 bool selected);
+// The text of link `link` of a laid-out HTML text, on one line (its text runs in reading order,
+// runs of white space one blank); empty for a link of pictures only.
+std::string LinkText(const html::THtmlLayout& layout, int link);
+// A link of an HTML label: named by its text, a link of pictures only by its hint, and by its
+// address only when it has neither. A web address is the link's value.
+TAccessibleInfo DescribeLink(const std::string& text, const std::string& hint, const std::string& address);
+// A standard control of the system (a child window), as the host window reads it.
+struct TNativeControl {
+    enum class Kind { PushButton, CheckBox, RadioButton, Edit, ComboBox, ProgressBar, List, HotKey, Other };
+    Kind ControlKind = Kind::Other;
+    std::string Text;   // a button's caption ("&" marks its key), a field's content, a hotkey's keys
+    std::string Label;  // the caption the window shows beside a field; empty when there is none
+    bool Checked = false, Enabled = true, Visible = true, Focused = false, ReadOnly = false, Default = false;
+    int Percent = 0;    // a progress bar's position in its range
+};
+// Buttons are named by their caption; fields, lists and bars by their label, their content is
+// the value. Other windows: role None (the system's own object is used for them).
+TAccessibleInfo DescribeNative(const TNativeControl& c);
+// Cell (`col`, `row`) of a grid: its plain text on one line, described by its column's header.
+TAccessibleInfo DescribeGridCell(const TStringGrid& grid, int col, int row);
 // Plain text drawn from a string (window caption, status texts).
 TAccessibleInfo DescribeText(std::string text);
 

@@ -89,6 +89,7 @@ void THtmlLabel::SetText(std::string markup) {
                             html::ChangedAreas(before, layout_, areas);
     UpdateBlinkTimer();
     UpdateLinkFocus();
+    access_.NotifyChanges(hwnd_);
     if (!comparable) {
         InvalidateRect(hwnd_, nullptr, FALSE);
         return;
@@ -189,6 +190,7 @@ bool THtmlLabel::OnLinkKey(WPARAM key) {
         default: return false;
     }
     InvalidateRect(hwnd_, nullptr, FALSE);
+    NotifyLinkFocus();
     return true;
 }
 
@@ -211,6 +213,7 @@ void THtmlLabel::UpdateShownState() {
     shownStatePending_ = false;
     UpdateBlinkTimer();
     UpdateLinkFocus();
+    access_.NotifyChanges(hwnd_);
 }
 
 void THtmlLabel::LayoutAt(int maxWidth) {
@@ -502,6 +505,7 @@ void THtmlLabel::OnMouseMove(int x, int y) {
 }
 
 LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    if (LRESULT answer = 0; access_.OnMessage(hwnd_, msg, wp, lp, answer)) return answer;
     switch (msg) {
     case WM_CREATE: {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
@@ -597,6 +601,7 @@ LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         InvalidateRect(hwnd_, nullptr, FALSE);  // the focus frame
+        if (msg == WM_SETFOCUS) NotifyLinkFocus();
         if (OnFocusChanged) OnFocusChanged(msg == WM_SETFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
@@ -624,6 +629,76 @@ LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         break;
     }
     return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+// ---- accessibility ----
+
+std::vector<LONG> THtmlLabel::AccessibleIds() const {
+    const int count = Mutable().Layout().Links.Count();
+    std::vector<LONG> ids(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) ids[static_cast<std::size_t>(i)] = i + 1;
+    return ids;
+}
+
+bool THtmlLabel::AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const {
+    const html::THtmlLayout& layout = Mutable().Layout();
+    const int link = static_cast<int>(id) - 1;
+    if (link < 0 || link >= layout.Links.Count()) return false;
+    const std::string& address = layout.Links[link].Link;
+    const std::string text = ui::access::LinkText(layout, link);
+    // The hint is asked only where it names the link or adds to its text.
+    info = ui::access::DescribeLink(text, OnAnchorHint ? OnAnchorHint(address) : std::string(), address);
+    if (!IsWindowEnabled(hwnd_)) info.State = ui::access::kUnavailable;
+    if (!IsWindowVisible(hwnd_)) info.State |= ui::access::kInvisible;
+    if (AccessibleFocusedId() == id) info.State |= ui::access::kFocused;
+    return true;
+}
+
+RECT THtmlLabel::AccessibleScreenRect(LONG id) const {
+    const html::THtmlLayout& layout = Mutable().Layout();
+    const int link = static_cast<int>(id) - 1;
+    RECT r{};
+    if (link < 0 || link >= layout.Links.Count()) return r;
+    const POINT o = Mutable().LayoutOrigin();
+    bool first = true;
+    for (const html::TRect& part : layout.Links[link].Region) {
+        const RECT p{part.Left + o.x, part.Top + o.y, part.Right + o.x, part.Bottom + o.y};
+        if (first) r = p;
+        else UnionRect(&r, &r, &p);
+        first = false;
+    }
+    MapWindowPoints(hwnd_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+LONG THtmlLabel::AccessibleIdAt(POINT client) const {
+    const POINT o = Mutable().LayoutOrigin();
+    return Mutable().Layout().Links.IndexOfLinkAt(client.x - o.x, client.y - o.y) + 1;  // 0: the label itself
+}
+
+LONG THtmlLabel::AccessibleFocusedId() const {
+    if (!linkKeys_ || focusLink_ < 0 || GetFocus() != hwnd_) return CHILDID_SELF;
+    return focusLink_ + 1;
+}
+
+bool THtmlLabel::AccessibleTakeFocus(LONG id) {
+    const int link = static_cast<int>(id) - 1;
+    if (!linkKeys_ || link < 0 || link >= Layout().Links.Count() || !IsWindowVisible(hwnd_)) return false;
+    focusLink_ = link;
+    SetFocus(hwnd_);
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    return GetFocus() == hwnd_;
+}
+
+void THtmlLabel::AccessibleDoDefaultAction(LONG id) {
+    const int link = static_cast<int>(id) - 1;
+    if (link < 0 || link >= Layout().Links.Count() || !OnAnchorClick) return;
+    const std::string href = layout_.Links[link].Link;  // the handler may change the text
+    OnAnchorClick(href);
+}
+
+void THtmlLabel::NotifyLinkFocus() const {
+    if (const LONG id = AccessibleFocusedId(); id != CHILDID_SELF) NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd_, OBJID_CLIENT, id);
 }
 
 }  // namespace quillon::win32

@@ -2,7 +2,8 @@
 // The HTML label: draws mark-up, wraps it to its width or sizes itself to it, shows the hand
 // cursor and a hint over links and reports link clicks. Double-buffered, DPI-aware (fonts in
 // points at the window's DPI). A scrollable label shows the system's vertical scroll bar when
-// its wrapped text is taller than its area. UI thread only.
+// its wrapped text is taller than its area. Screen readers read its text as the window's name
+// and its links as its accessible children (role link, default action: the click). UI thread only.
 
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include "ui/html/HtmlLayout.h"
 #include "ui/html/ImageCache.h"
 #include "ui/html/MiniHtml.h"
+#include "win32/ui/AccessibleHost.h"
 #include "win32/ui/BaseWindow.h"
 #include "win32/ui/html/GdiPlusCanvas.h"
 #include "win32/ui/PaintBuffer.h"
@@ -20,7 +22,7 @@
 
 namespace quillon::win32 {
 
-class THtmlLabel : public BaseWindow<THtmlLabel> {
+class THtmlLabel : public BaseWindow<THtmlLabel>, private AccessibleSource {
 public:
     static constexpr const wchar_t* kClassName = L"QuillonHtmlLabel";
 
@@ -136,6 +138,20 @@ private:
     html::TImageCache fileImages_;    // pictures named by file
     HWND tooltip_ = nullptr;          // owned: destroyed with the label
     PaintBuffer buffer_;              // back buffer, rebuilt only when the area grows
+
+    // ---- AccessibleSource: element i + 1 is link i of the layout ----
+    THtmlLabel& Mutable() const { return const_cast<THtmlLabel&>(*this); }  // the layout is a cache
+    std::vector<LONG> AccessibleIds() const override;
+    bool AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const override;
+    RECT AccessibleScreenRect(LONG id) const override;
+    LONG AccessibleIdAt(POINT client) const override;
+    LONG AccessibleFocusedId() const override;
+    bool AccessibleTakeFocus(LONG id) override;
+    void AccessibleDoDefaultAction(LONG id) override;
+    LONG AccessibleSelfRole() const override { return ROLE_SYSTEM_STATICTEXT; }
+    std::vector<HWND> AccessibleChildWindows() const override { return {}; }
+    void NotifyLinkFocus() const;
+    AccessibleHost access_{static_cast<AccessibleSource&>(*this)};  // last: disconnects first
 };
 
 }  // namespace quillon::win32
