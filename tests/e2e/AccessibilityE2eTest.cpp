@@ -510,24 +510,6 @@ TEST(AccessibilityE2e, UpdateWizardReadAndWalkedByName) {
     EXPECT_TRUE(q.Close());
 }
 
-// Real key strokes (they reach whichever window has the focus, with the real Shift state).
-void PressKey(WORD vk, WORD modifier = 0) {
-    INPUT in[4] = {};
-    int n = 0;
-    auto key = [&](WORD k, bool up) {
-        in[n].type = INPUT_KEYBOARD;
-        in[n].ki.wVk = k;
-        in[n].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        ++n;
-    };
-    if (modifier) key(modifier, false);
-    key(vk, false);
-    key(vk, true);
-    if (modifier) key(modifier, true);
-    SendInput(static_cast<UINT>(n), in, sizeof(INPUT));
-    Sleep(150);
-}
-
 // What the focus is on, as a screen reader names it: "ROLE TAB NAME".
 std::string Focused(HWND window) {
     std::string out = RunClient(window, L"focused");

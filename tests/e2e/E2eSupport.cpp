@@ -498,4 +498,22 @@ bool OptimizationResultShowsGain(const RunningQuillon& q) {
     return teal > 5 && red == 0;
 }
 
+// Real key strokes (they reach whichever window has the focus, with the real Shift state).
+void PressKey(WORD vk, WORD modifier) {
+    INPUT in[4] = {};
+    int n = 0;
+    auto key = [&](WORD k, bool up) {
+        in[n].type = INPUT_KEYBOARD;
+        in[n].ki.wVk = k;
+        in[n].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        ++n;
+    };
+    if (modifier) key(modifier, false);
+    key(vk, false);
+    key(vk, true);
+    if (modifier) key(modifier, true);
+    SendInput(static_cast<UINT>(n), in, sizeof(INPUT));
+    Sleep(150);
+}
+
 }  // namespace quillon::e2e

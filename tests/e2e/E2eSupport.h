@@ -125,6 +125,10 @@ std::wstring UserDataFolder();
 // file of a later start with all defaults: the next start begins like a fresh installation that
 // has been started once (collapsed window, no tour, profile "Standard", working mode Basis).
 void FreshUserData();
+
+// A real key stroke, with `modifier` (e.g. VK_SHIFT) held when given; it reaches whichever window
+// has the focus. Waits 150 ms for it to be handled.
+void PressKey(WORD vk, WORD modifier = 0);
 // The user data folder as UTF-8 with a trailing backslash (for the settings and list codecs).
 std::string UserDataFolderUtf8();
 // Deletes the profile `name` and its four list files: it starts with the defaults.

@@ -7,24 +7,6 @@
 namespace quillon::e2e {
 namespace {
 
-// Real key strokes (they reach whichever window has the focus, with the real Shift state).
-void Press(WORD vk, WORD modifier = 0) {
-    INPUT in[4] = {};
-    int n = 0;
-    auto key = [&](WORD k, bool up) {
-        in[n].type = INPUT_KEYBOARD;
-        in[n].ki.wVk = k;
-        in[n].ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        ++n;
-    };
-    if (modifier) key(modifier, false);
-    key(vk, false);
-    key(vk, true);
-    if (modifier) key(modifier, true);
-    SendInput(static_cast<UINT>(n), in, sizeof(INPUT));
-    Sleep(150);
-}
-
 // Ends the program when a check fails half-way.
 struct CloseAtEnd {
     HANDLE process;
@@ -68,30 +50,30 @@ TEST(QuillonExe, KeyboardReachesDrawnControlsAndChildWindows) {
 
     bool reached = false;
     for (int i = 0; i < 40 && !reached; ++i) {
-        Press(VK_TAB);
+        PressKey(VK_TAB);
         reached = FocusOf(window) == hotkey;
     }
     ASSERT_TRUE(reached) << "Tab never reached the hotkey field";
     // Back over the hotkey check box to "Automatisch optimieren": the limit bars and the period
     // field are disabled while the box is off, and no stops.
-    for (int i = 0; i < 2; ++i) Press(VK_TAB, VK_SHIFT);
+    for (int i = 0; i < 2; ++i) PressKey(VK_TAB, VK_SHIFT);
     EXPECT_EQ(FocusOf(window), window);
     SaveWindowShot(window, L"keyboard-focus");
-    Press(VK_SPACE);
+    PressKey(VK_SPACE);
     EXPECT_TRUE(IsWindowEnabled(spin)) << "Space did not tick the box";
     // Ticked, the two limit bars and then the period field are stops.
-    for (int i = 0; i < 3; ++i) Press(VK_TAB);
+    for (int i = 0; i < 3; ++i) PressKey(VK_TAB);
     EXPECT_EQ(FocusOf(window), spin) << "the enabled period field is a stop after the limit bars";
     // and back from the child window to the box, which is unticked again (the settings stay as found)
-    for (int i = 0; i < 3; ++i) Press(VK_TAB, VK_SHIFT);
-    Press(VK_SPACE);
+    for (int i = 0; i < 3; ++i) PressKey(VK_TAB, VK_SHIFT);
+    PressKey(VK_SPACE);
     EXPECT_FALSE(IsWindowEnabled(spin));
 
-    Press(VK_ESCAPE);
+    PressKey(VK_ESCAPE);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(WaitForSingleObject(app.process.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 
-    Press(VK_F4, VK_MENU);
+    PressKey(VK_F4, VK_MENU);
     ASSERT_EQ(WaitForSingleObject(app.process.get(), 20000), WAIT_OBJECT_0) << "Alt+F4 did not close";
     DWORD exitCode = 1234;
     GetExitCodeProcess(app.process.get(), &exitCode);
