@@ -126,6 +126,28 @@ TEST_F(HtmlLabelTest, DrawsColourImageLinkAndBold) {
     EXPECT_GT(ink("<b>Bold</b>"), ink("Bold") + 5);
 }
 
+TEST_F(HtmlLabelTest, HighContrastDrawsTextLinksAndBackgroundInTheSystemsColours) {
+    THtmlLabel& label = MakeLabel("<b>Bold</b> <font color=\"#ff0000\">RED</font> <a href=\"go\">link</a>");
+    // Black background, white text, yellow highlight: none of them is a colour of the mark-up.
+    label.HighContrast = [] { return std::optional(ui::access::THighContrastPalette{0x000000, 0xFFFFFF, 0xFFFF00}); };
+    int w = 0, h = 0;
+    const auto px = Render(label, w, h);
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(w) * h);
+    EXPECT_EQ(px[static_cast<std::size_t>(h / 2) * w + (w - 2)], 0x000000u) << "the white background becomes the window colour";
+    const auto lit = [&](const char* box, auto pred) { return Count(px, w, Box(label, box)->Rect, pred); };
+    ASSERT_TRUE(Box(label, "RED") && Box(label, "link") && Box(label, "Bold"));
+    // Red and blue become the highlight colour (yellow): strong ones keep standing out.
+    EXPECT_EQ(lit("RED", [](auto c) { return R(c) > 150 && G(c) < 110; }), 0) << "no red left";
+    EXPECT_GT(lit("RED", [](auto c) { return R(c) > 150 && G(c) > 150 && B(c) < 110; }), 5);
+    EXPECT_EQ(lit("link", [](auto c) { return B(c) > 150 && R(c) < 110; }), 0) << "no blue left";
+    // Black text becomes the text colour (white) on the black window colour.
+    EXPECT_GT(lit("Bold", [](auto c) { return R(c) > 150 && G(c) > 150 && B(c) > 150; }), 5);
+
+    label.HighContrast = [] { return std::optional<ui::access::THighContrastPalette>(); };  // off again
+    const auto normal = Render(label, w, h);
+    EXPECT_EQ(normal[static_cast<std::size_t>(h / 2) * w + (w - 2)], 0xFFFFFFu);
+}
+
 TEST_F(HtmlLabelTest, ANewFigureRedrawsOnlyItsPartAndLooksLikeAFullPaint) {
     const char* before = "<img src=\"idx:0\"> <b>Anwendung</b>: <a href=\"go\">prog</a> <font color=\"#0000A0\">(1,25 %)</font>";
     const char* after = "<img src=\"idx:0\"> <b>Anwendung</b>: <a href=\"go\">prog</a> <font color=\"#0000A0\">(47,75 %)</font>";

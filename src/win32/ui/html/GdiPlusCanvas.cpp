@@ -179,7 +179,7 @@ void TGdiPlusCanvas::DrawText(int x, int y, std::string_view utf8, const html::T
     const CachedFont& cf = ThreadCache().fonts[static_cast<std::size_t>(index)];
     const TextExtent e = Extent(g_, *format_, index, utf8);
     const std::wstring text = ToWide(utf8);
-    const Gdiplus::SolidBrush brush(ToColor(color));
+    const Gdiplus::SolidBrush brush(ToColor(palette_ ? ui::access::HighContrastColor(color, *palette_) : color));
     const Gdiplus::RectF box(static_cast<Gdiplus::REAL>(x), static_cast<Gdiplus::REAL>(y), e.width + 1.0f,
                              std::max(e.height, static_cast<Gdiplus::REAL>(cf.height)));
     if (rightToLeft) {
@@ -192,7 +192,7 @@ void TGdiPlusCanvas::DrawText(int x, int y, std::string_view utf8, const html::T
 }
 
 void TGdiPlusCanvas::FillRect(const html::TRect& rect, html::TColorRGB color) {
-    const Gdiplus::SolidBrush brush(ToColor(color));
+    const Gdiplus::SolidBrush brush(ToColor(palette_ ? ui::access::HighContrastColor(color, *palette_) : color));
     g_.FillRectangle(&brush, rect.Left, rect.Top, rect.Width(), rect.Height());
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/html/HtmlCanvas.h"
+#include "ui/access/HighContrast.h"
 #include "ui/html/ImageCache.h"
 #include "win32/ui/GdiPlus.h"
 #include "win32/ui/ImageListSource.h"
@@ -56,6 +57,8 @@ public:
     void FillRect(const html::TRect& rect, html::TColorRGB color) override;
     bool ImageSize(std::string_view source, html::TSize& size) override;
     void DrawImage(std::string_view source, const html::TRect& dest) override;
+    // High contrast: every colour drawn from now on becomes one of the system's (null: as given).
+    void SetPalette(const ui::access::THighContrastPalette* palette) { palette_ = palette; }
 
 private:
     // Index of the font in this thread's font cache (created on first use).
@@ -66,6 +69,7 @@ private:
     int dpi_;
     THtmlImageSources images_;
     std::unique_ptr<Gdiplus::StringFormat> format_;
+    const ui::access::THighContrastPalette* palette_ = nullptr;
 };
 
 }  // namespace quillon::win32

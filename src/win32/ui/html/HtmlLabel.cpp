@@ -10,6 +10,7 @@
 
 #include "ui/HtmlText.h"
 #include "win32/ui/Dpi.h"
+#include "win32/ui/SystemContrast.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -393,18 +394,25 @@ void THtmlLabel::PaintTo(HDC dc, int width, int height, const RECT* area) {
     const RECT paint = area ? *area : all;
     const int saved = area ? SaveDC(dc) : 0;
     if (area) IntersectClipRect(dc, paint.left, paint.top, paint.right, paint.bottom);
+    // In the system's high-contrast mode the label draws in the system's colours, like the
+    // drawn controls around it.
+    const std::optional<ui::access::THighContrastPalette> contrast = HighContrast ? HighContrast() : SystemHighContrast();
     {
-        unique_hbrush brush(CreateSolidBrush(ToColorRef(background_)));
+        const html::TColorRGB back = contrast ? ui::access::HighContrastColor(background_, *contrast) : background_;
+        unique_hbrush brush(CreateSolidBrush(ToColorRef(back)));
         ::FillRect(dc, &paint, brush.get());
     }
-    PaintText(dc, width, height, area ? html::TRect{paint.left, paint.top, paint.right, paint.bottom} : html::TRect{});
+    PaintText(dc, width, height, area ? html::TRect{paint.left, paint.top, paint.right, paint.bottom} : html::TRect{},
+              contrast ? &*contrast : nullptr);
     if (saved) RestoreDC(dc, saved);
 }
 
-void THtmlLabel::PaintText(HDC dc, int width, int height, const html::TRect& area) {
+void THtmlLabel::PaintText(HDC dc, int width, int height, const html::TRect& area,
+                           const ui::access::THighContrastPalette* contrast) {
     Gdiplus::Graphics g(dc);
     TGdiPlusCanvas canvas(g, static_cast<int>(hwnd_ ? WindowDpi(hwnd_) : 96),
                           {images_, &SystemSmallImageList, &fileImages_, imagesDpi_});
+    canvas.SetPalette(contrast);
     html::TDrawOptions draw;
     draw.HoverLink = hoverLink_;
     draw.HoverColor = hoverColor_;

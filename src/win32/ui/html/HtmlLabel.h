@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/html/HtmlLayout.h"
@@ -78,6 +79,8 @@ public:
     std::function<void(bool focused)> OnFocusChanged;
     // A click outside the links (pressed and released there), e.g. on a check box's caption.
     std::function<void()> OnPlainClick;
+    // The system's high-contrast palette while the mode is on (tests set their own).
+    std::function<std::optional<ui::access::THighContrastPalette>()> HighContrast;
 
     int HoverLink() const noexcept { return hoverLink_; }
     const std::string& CurrentHint() const noexcept { return hint_; }
@@ -103,7 +106,8 @@ private:
     void UpdateBlinkTimer();
     void UpdateShownState();  // blink timer and tab stop, from the layout
     void OnPaint();
-    void PaintText(HDC dc, int width, int height, const html::TRect& area);
+    void PaintText(HDC dc, int width, int height, const html::TRect& area,
+                   const ui::access::THighContrastPalette* contrast);
     void OnMouseMove(int x, int y);
 
     std::string text_;
