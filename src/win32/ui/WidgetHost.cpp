@@ -563,11 +563,7 @@ RECT WidgetHost::DesignToScreen(const ui::TBounds& b) const {
 
 RECT WidgetHost::AccessibleScreenRect(LONG id) const {
     const Widget* w = AccessibleWidget(id);
-    const ui::TBounds b = w ? w->Bounds() : ui::TBounds{};
-    const int d = static_cast<int>(dpi_);
-    RECT r{MulDiv(b.Left, d, 96), MulDiv(b.Top, d, 96), MulDiv(b.Right(), d, 96), MulDiv(b.Bottom(), d, 96)};
-    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&r), 2);
-    return r;
+    return DesignToScreen(w ? w->Bounds() : ui::TBounds{});
 }
 
 LONG WidgetHost::AccessibleIdAt(POINT client) const {
