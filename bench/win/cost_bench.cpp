@@ -2,7 +2,8 @@
 // plain message-loop window, trivial_window.exe) in the same run. Prints medians:
 //   start-up      time from CreateProcess to the shown main window, against the reference;
 //   idle CPU      share of one core of the whole process, window expanded with the grid, then
-//                 with CHILDREN extra idle processes running;
+//                 with CHILDREN extra idle processes running; beside them snapshot_ref.exe shows
+//                 what taking the process snapshot (and asking each suspend count) costs alone;
 //   memory        committed private bytes after SETTLE seconds, then after OPTIMISE
 //                 optimisation runs (the "Jetzt optimieren" tile) with SPAWN process starts and
 //                 exits beside them: the growth (also every REPORT runs on the way).
@@ -221,22 +222,39 @@ struct Children {
 void Idle(const Options& o, RunningQuillon& q) {
     StartedProcess ref = StartBeside(L"trivial_window.exe");
     HWND refWindow = WaitShown(ref.pid, L"Trivial Window", 30);
+    // What watching the processes costs by itself on this system: the snapshot alone, and the
+    // snapshot with the suspend-count question per process.
+    HANDLE snapshotEnd = CreateEventW(nullptr, TRUE, FALSE, L"QuillonCostBenchSnapshotEnd");
+    StartedProcess snap = StartQuiet(L"snapshot_ref.exe", L"--exit-event QuillonCostBenchSnapshotEnd");
+    Sleep(1000);
+    const long snapPid = LinuxPid("snapshot_ref.exe");
+    StartedProcess probe = StartQuiet(L"snapshot_ref.exe", L"--suspend-probe --exit-event QuillonCostBenchSnapshotEnd");
+    Sleep(1000);
+    const long probePid = LinuxPid("snapshot_ref.exe");
     if (!ShowProcessGrid(q, 20000)) std::printf("note: the grid did not show its rows\n");
     Sleep(10000);
     const long quillonPid = LinuxPid("Quillon.exe"), refPid = LinuxPid("trivial_window.exe");
-    if (!quillonPid || !refPid) std::printf("note: Linux process not found (Quillon %ld, reference %ld)\n", quillonPid, refPid);
-    auto s = IdleShares({quillonPid, refPid}, o.windows, o.windowSeconds);
-    std::printf("idle CPU, expanded with the grid (median of %d x %d s): reference %.3f %%, Quillon %.3f %% of one core\n",
-                o.windows, o.windowSeconds, s[1], s[0]);
+    if (!quillonPid || !refPid || !snapPid || probePid == snapPid)
+        std::printf("note: Linux process not found (Quillon %ld, reference %ld, snapshot %ld/%ld)\n", quillonPid, refPid,
+                    snapPid, probePid);
+    const auto print = [&](const char* what, const std::vector<double>& s) {
+        std::printf("idle CPU, %s (median of %d x %d s): reference %.3f %%, Quillon %.3f %% of one core\n"
+                    "    the process snapshot alone every 2.5 s %.3f %%, with each process's suspend count %.3f %%\n",
+                    what, o.windows, o.windowSeconds, s[1], s[0], s[2], s[3]);
+    };
+    print("expanded with the grid", IdleShares({quillonPid, refPid, snapPid, probePid}, o.windows, o.windowSeconds));
     if (o.children > 0) {
         Children kids(o.children);
         std::printf("started %d idle processes\n", static_cast<int>(kids.list.size()));
         Sleep(15000);
-        s = IdleShares({quillonPid, refPid}, o.windows, o.windowSeconds);
+        const auto s = IdleShares({quillonPid, refPid, snapPid, probePid}, o.windows, o.windowSeconds);
         if (WaitForSingleObject(q.app.process.get(), 0) == WAIT_OBJECT_0) std::printf("Quillon ended during the measurement\n");
-        std::printf("idle CPU with %d extra processes (median of %d x %d s): reference %.3f %%, Quillon %.3f %% of one core\n",
-                    static_cast<int>(kids.list.size()), o.windows, o.windowSeconds, s[1], s[0]);
+        print(("with " + std::to_string(kids.list.size()) + " extra processes").c_str(), s);
     }
+    SetEvent(snapshotEnd);
+    for (StartedProcess* p : {&snap, &probe})
+        if (p->process) WaitForSingleObject(p->process.get(), 10000);
+    CloseHandle(snapshotEnd);
     CloseAndWait(ref, refWindow);
 }
 
