@@ -9,10 +9,17 @@
 
 namespace quillon::app {
 
+// The menu's hidden owner window is made when the menu is first opened, not at every start.
+win32::ActionMenuWindow* MainWindow::ActionMenu() {
+    if (!actionMenu_ && actions_) {
+        actionMenu_ = std::make_unique<win32::ActionMenuWindow>(actions_->menu);
+        if (!actionMenu_->Create()) actionMenu_.reset();  // no menu window: a right click shows nothing
+    }
+    return actionMenu_.get();
+}
+
 void MainWindow::CreateActions() {
     actions_ = std::make_unique<ui::TGridActions>(*fm_, form_->hlblProtectAndIgnore);
-    actionMenu_ = std::make_unique<win32::ActionMenuWindow>(actions_->menu);
-    if (!actionMenu_->Create()) actionMenu_.reset();  // no menu window: a right click shows nothing
     form_->BuildActionPanelHTML = [this] { return actions_->BuildActionPanelHTML(); };
     form_->miSuspendEnabled = &actions_->menu.Find("miSuspend")->Enabled;
     form_->miSuperBoostEnabled = &actions_->menu.Find("miSuperBoost")->Enabled;
@@ -30,11 +37,12 @@ void MainWindow::CreateActions() {
         return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
     };
     actions_->ShowMenu = [this](int row, int col) -> std::string {
-        if (!actionMenu_ || !grid_) return {};
-        actionMenu_->SetImages(images_->Get());
+        win32::ActionMenuWindow* menu = ActionMenu();
+        if (!menu || !grid_) return {};
+        menu->SetImages(images_->Get());
         POINT at = grid_->CellScreenTopLeft(row, col);
         at.x += win32::Scale(16, dpi_);
-        return actionMenu_->Show(at, dpi_);
+        return menu->Show(at, dpi_);
     };
     fm_->procGrid.OnRightClickCell = [this](int row, int col) {
         actions_->gridProcessesRightClickCell(row, col);

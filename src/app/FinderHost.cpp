@@ -83,10 +83,11 @@ void MainWindow::CreateFinder() {
         OnGridEvent();
     };
     finder_->ShowMenuAt = [this](int x, int y) -> std::string {
-        if (!actionMenu_) return {};
-        actionMenu_->SetImages(images_->Get());
+        win32::ActionMenuWindow* menu = ActionMenu();
+        if (!menu) return {};
+        menu->SetImages(images_->Get());
         Refresh();
-        return actionMenu_->Show(POINT{x, y}, dpi_);
+        return menu->Show(POINT{x, y}, dpi_);
     };
     AppDetectionHook->OnMouseMove = [this](std::uint64_t window, int x, int y) {
         // Every mouse event of the system arrives here: the window is refreshed only when the

@@ -202,11 +202,22 @@ bool MainWindow::OnHomeMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
 }
 
 void MainWindow::CreateTicker() {
+    // The ticker's window is made when it first has a result to show, not at every start.
+    fm_->OnShowTickerText = [this](const std::string& html) {
+        if (!ticker_ && !tickerFailed_) MakeTicker();
+        if (ticker_) ticker::ShowTickerResult(ticker_->Model(), html);
+    };
+}
+
+void MainWindow::MakeTicker() {
     const ui::TBounds b = layout_.amtOptimize;
     const RECT button{win32::Scale(b.Left, dpi_), win32::Scale(b.Top, dpi_), win32::Scale(b.Right(), dpi_),
                       win32::Scale(b.Bottom(), dpi_)};
     ticker_ = win32::CreateResultTicker(hwnd_, button);
-    if (!ticker_) return;  // no ticker: the result shows in the label and on the button only
+    if (!ticker_) {  // no ticker: the result shows in the label and on the button only
+        tickerFailed_ = true;
+        return;
+    }
     ticker_->Model().OnMarqueeDeactivated = [this](bool activated) {
         const ticker::TTickerWindowState state =
             ticker::TickerActivationChanged(activated, fm_->flags.FOptimizationBusy, fm_->amtOptimize.Enabled);
@@ -215,9 +226,7 @@ void MainWindow::CreateTicker() {
         PlaceTicker();
         InvalidateDesign(layout_.amtOptimize);
     };
-    fm_->OnShowTickerText = [this](const std::string& html) {
-        if (ticker_) ticker::ShowTickerResult(ticker_->Model(), html);
-    };
+    PlaceTicker();
 }
 
 void MainWindow::PlaceTicker() {

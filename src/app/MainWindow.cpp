@@ -69,19 +69,20 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     form_->SetQuillonMode(ui::TQuillonMode::qnmHome);
 
     CreateMonitors();  // creates the core gauges before their controls are built; they sample later
-    BuildTitleBar();
-    BuildHomePanel();
-    BuildCards();
-    CreateChildControls();
-    CreateTicker();
-
-    // Centre on the work area at the collapsed size (or the height the gauges need).
+    // Centre on the work area at the collapsed size (or the height the gauges need). Sized before
+    // the child windows exist, so that the resize does not move each of them once more.
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     const int w = win32::Scale(ui::kFormMinWidth, dpi_);
     const int h = win32::Scale(ui::kFormMinHeight, dpi_);
     SetWindowPos(hwnd, nullptr, work.left + (work.right - work.left - w) / 2, work.top + (work.bottom - work.top - h) / 2,
                  w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    BuildTitleBar();
+    BuildHomePanel();
+    BuildCards();
+    CreateChildControls();
+    CreateTicker();
+
     Relayout();
     // Settings, placement and first-start set-up: the window has its size and the models exist.
     // A dialog of these steps pumps messages, so the monitors and the window's timers start only

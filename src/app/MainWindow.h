@@ -232,6 +232,7 @@ private:
     void PlaceProcessGrid();
     void OnGridEvent();
     void CreateTicker();
+    void MakeTicker();
     void PlaceTicker();
     void CreateMonitors();  // created suspended
     void ResumeMonitors();  // they start sampling
@@ -247,15 +248,17 @@ private:
     // timer) is gone before the logic its handler uses.
     std::unique_ptr<win32::TTickerControl> ticker_;
     bool tickerVisible_ = false;  // the ticker runs (it shows while the home page is up)
+    bool tickerFailed_ = false;   // its window could not be made: not tried again
     std::unique_ptr<win32::TProcListMonitor> plm_;
     std::unique_ptr<win32::TSysMonitor> sysMon_;
     std::unique_ptr<win32::TPerfMonitor> perfMon_;
 
     // ---- action menu, info panel and links (ActionLinks.cpp); after fm_ and form_ ----
     void CreateActions();
+    win32::ActionMenuWindow* ActionMenu();
     void BindActionLinks(win32::HtmlLabelBinding& label, ui::TLinkSender sender);
     std::unique_ptr<ui::TGridActions> actions_;
-    std::unique_ptr<win32::ActionMenuWindow> actionMenu_;
+    std::unique_ptr<win32::ActionMenuWindow> actionMenu_;  // made on first use (ActionMenu())
 
     // ---- application finder (FinderHost.cpp); after actions_, which it uses ----
     void CreateFinder();

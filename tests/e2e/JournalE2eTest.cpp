@@ -148,8 +148,10 @@ TEST_F(JournalE2e, AStartAfterAKilledRunGivesChangedProcessesTheirOriginalStateB
         EXPECT_TRUE(WaitFor([&] { return sleeper.SuspendCount() == 0; }, 15000));
         EXPECT_TRUE(boosted.Send("ping 2"));
         // The user is told in the ticker.
-        HWND ticker = FindWindowExW(q.window, nullptr, L"QuillonTicker", nullptr);
-        EXPECT_TRUE(ticker && WaitFor([&] { return IsWindowVisible(ticker) != FALSE; }, 5000)) << "no ticker line";
+        EXPECT_TRUE(WaitFor([&] {
+            HWND ticker = FindWindowExW(q.window, nullptr, L"QuillonTicker", nullptr);
+            return ticker && IsWindowVisible(ticker);
+        }, 5000)) << "no ticker line";
         SaveWindowShot(q.window, L"journal_restored");
         EXPECT_TRUE(ReadJournal().empty()) << "emptied once undone";
         ASSERT_TRUE(q.Close());

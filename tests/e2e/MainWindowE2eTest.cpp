@@ -116,7 +116,7 @@ TEST(MainWindowE2e, SettingsBindingRunsHandlersBothWays) {
     q.Click(q.Layout().btnSettings);  // expands and shows the options tab
     HWND spin = GetDlgItem(q.window, 1002);  // the period's edit field
     ASSERT_NE(spin, nullptr);
-    EXPECT_TRUE(IsWindowVisible(spin));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(spin) != FALSE; }));  // the click is handled in turn
     EXPECT_FALSE(IsWindowEnabled(spin)) << "disabled while automatic optimisation is off";
     const ui::TBounds page = q.Layout().pcSettingsPage;
     q.Click(ui::TBounds{page.Left + 16, page.Top + 14, 20, 22});  // the check box

@@ -16,8 +16,7 @@ namespace {
 TEST(OptimiseTileE2e, StaysEnabledOnceTheResultShows) {
     RunningQuillon q;
     ASSERT_NE(q.window, nullptr);
-    HWND ticker = FindWindowExW(q.window, nullptr, L"QuillonTicker", nullptr);
-    ASSERT_NE(ticker, nullptr);
+    HWND ticker = nullptr;  // made with the first result
     Sleep(6000);  // the first table refresh enables the tile
     SaveWindowShot(q.window, L"optimise_tile_before");
     const ui::TBounds tile = q.Layout().amtOptimize;
@@ -39,7 +38,8 @@ TEST(OptimiseTileE2e, StaysEnabledOnceTheResultShows) {
     bool tickerSeen = false;
     ULONGLONG tickerGone = 0;
     while (GetTickCount64() - start < 60000) {
-        const bool t = IsWindowVisible(ticker) != FALSE;
+        if (!ticker) ticker = FindWindowExW(q.window, nullptr, L"QuillonTicker", nullptr);
+        const bool t = ticker && IsWindowVisible(ticker);
         samples.push_back({GetTickCount64() - start, enabled(), t});
         tickerSeen = tickerSeen || t;
         if (tickerSeen && !t && !tickerGone) tickerGone = GetTickCount64();

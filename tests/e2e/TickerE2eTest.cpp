@@ -16,9 +16,9 @@ TEST(QuillonExe, OptimisationResultRunsThroughTheTicker) {
     ASSERT_TRUE(app.process);
     HWND window = WaitForWindow(app.pid, L"Velmora Quillon Pro", 30000);
     ASSERT_NE(window, nullptr);
+    // The ticker's window is made with the first result; until then no ticker shows.
     HWND ticker = FindChild(window, L"QuillonTicker");
-    ASSERT_NE(ticker, nullptr) << "no ticker window";
-    EXPECT_FALSE(IsWindowVisible(ticker));
+    EXPECT_TRUE(!ticker || !IsWindowVisible(ticker));
 
     // Wait for the first refresh (the engine then has rows), then press the optimise hotkey.
     Sleep(6000);
@@ -27,7 +27,8 @@ TEST(QuillonExe, OptimisationResultRunsThroughTheTicker) {
     bool shown = false;
     const ULONGLONG end = GetTickCount64() + 30000;
     while (!shown && GetTickCount64() < end) {
-        shown = IsWindowVisible(ticker) != FALSE;
+        if (!ticker) ticker = FindChild(window, L"QuillonTicker");
+        shown = ticker && IsWindowVisible(ticker);
         if (!shown) Sleep(100);
     }
     if (!shown) SaveWindowShot(window, L"ticker-missing");
