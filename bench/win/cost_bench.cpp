@@ -3,7 +3,8 @@
 //   start-up      time from CreateProcess to the shown main window, against the reference;
 //   idle CPU      share of one core of the whole process, window expanded with the grid, then
 //                 with CHILDREN extra idle processes running; beside them snapshot_ref.exe shows
-//                 what taking the process snapshot (and asking each suspend count) costs alone;
+//                 what asking the system for the process snapshot (and for everything Quillon
+//                 shows) costs alone;
 //   memory        committed private bytes after SETTLE seconds, then after OPTIMISE
 //                 optimisation runs (the "Jetzt optimieren" tile) with SPAWN process starts and
 //                 exits beside them: the growth (also every REPORT runs on the way).
@@ -222,13 +223,13 @@ struct Children {
 void Idle(const Options& o, RunningQuillon& q) {
     StartedProcess ref = StartBeside(L"trivial_window.exe");
     HWND refWindow = WaitShown(ref.pid, L"Trivial Window", 30);
-    // What watching the processes costs by itself on this system: the snapshot alone, and the
-    // snapshot with the suspend-count question per process.
+    // What asking the system costs by itself here: the process snapshot alone, and everything
+    // Quillon asks (snapshot, suspend counts, memory and processor load).
     HANDLE snapshotEnd = CreateEventW(nullptr, TRUE, FALSE, L"QuillonCostBenchSnapshotEnd");
     StartedProcess snap = StartQuiet(L"snapshot_ref.exe", L"--exit-event QuillonCostBenchSnapshotEnd");
     Sleep(1000);
     const long snapPid = LinuxPid("snapshot_ref.exe");
-    StartedProcess probe = StartQuiet(L"snapshot_ref.exe", L"--suspend-probe --exit-event QuillonCostBenchSnapshotEnd");
+    StartedProcess probe = StartQuiet(L"snapshot_ref.exe", L"--all --exit-event QuillonCostBenchSnapshotEnd");
     Sleep(1000);
     const long probePid = LinuxPid("snapshot_ref.exe");
     if (!ShowProcessGrid(q, 20000)) std::printf("note: the grid did not show its rows\n");
@@ -239,7 +240,8 @@ void Idle(const Options& o, RunningQuillon& q) {
                     snapPid, probePid);
     const auto print = [&](const char* what, const std::vector<double>& s) {
         std::printf("idle CPU, %s (median of %d x %d s): reference %.3f %%, Quillon %.3f %% of one core\n"
-                    "    the process snapshot alone every 2.5 s %.3f %%, with each process's suspend count %.3f %%\n",
+                    "    asking the system alone: process snapshot every 2.5 s %.3f %%; with suspend counts, memory and "
+                    "processor load %.3f %%\n",
                     what, o.windows, o.windowSeconds, s[1], s[0], s[2], s[3]);
     };
     print("expanded with the grid", IdleShares({quillonPid, refPid, snapPid, probePid}, o.windows, o.windowSeconds));
