@@ -363,6 +363,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     // The pages' and features' own messages first.
     LRESULT result = 0;
+    host_.RelayToHint(msg, wp, lp);
     if (host_.OnAccessibilityMessage(msg, wp, lp, result)) return result;  // screen readers, test tools
     if ((tour_ && OnTourMessage(msg, wp)) || OnTrayMessage(msg, wp, lp, result) || OnLifecycleMessage(msg, wp, lp, result) || OnUpdateMessage(msg) || OnUpdateWizardMessage(msg) ||
         OnHomeMessage(msg, wp, lp, result) || OnOptionsMessage(msg, wp) || OnVirusMessage(msg, wp))

@@ -11,7 +11,7 @@ HWND CreateHintTooltip(HWND owner, int maxTipWidth, DWORD extraStyle) noexcept {
     if (!tooltip) return nullptr;
     TOOLINFOW ti{};
     ti.cbSize = sizeof(ti);
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.uFlags = TTF_IDISHWND;
     ti.hwnd = owner;
     ti.uId = reinterpret_cast<UINT_PTR>(owner);
     ti.lpszText = const_cast<wchar_t*>(L"");
@@ -19,6 +19,25 @@ HWND CreateHintTooltip(HWND owner, int maxTipWidth, DWORD extraStyle) noexcept {
     if (maxTipWidth > 0) SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, maxTipWidth);
     SendMessageW(tooltip, TTM_ACTIVATE, FALSE, 0);
     return tooltip;
+}
+
+void RelayToTooltip(HWND tooltip, HWND window, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    if (!tooltip) return;
+    switch (msg) {
+        case WM_MOUSEMOVE:
+        case WM_NCMOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP: {
+            MSG m{window, msg, wp, lp, static_cast<DWORD>(GetMessageTime()), {}};
+            SendMessageW(tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+            break;
+        }
+        default: break;
+    }
 }
 
 }  // namespace quillon::win32

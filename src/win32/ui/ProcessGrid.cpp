@@ -496,6 +496,7 @@ void ProcessGridWindow::OnMouseLeave() {
 }
 
 LRESULT ProcessGridWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    RelayToTooltip(tooltip_, hwnd_, msg, wp, lp);
     if (LRESULT r = 0; access_.OnMessage(hwnd_, msg, wp, lp, r)) return r;  // screen readers: rows by name
     switch (msg) {
         case WM_ERASEBKGND: return 1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "win32/ui/AccessibleHost.h"
+#include "win32/ui/HintTooltip.h"
 #include "win32/ui/PaintBuffer.h"
 #include "win32/ui/Painter.h"
 #include "win32/ui/SystemContrast.h"
@@ -106,6 +107,8 @@ public:
         return window_ && access_.OnMessage(window_, msg, wp, lp, result);
     }
     std::function<void()> onAccessibleAction;
+    // Hands the window's mouse messages to the hint tooltip; the window calls it for every message.
+    void RelayToHint(UINT msg, WPARAM wp, LPARAM lp) const noexcept { RelayToTooltip(tooltip_, window_, msg, wp, lp); }
     // The high-contrast palette at paint time (empty result: the look's colours); the system's
     // by default, a fixed one in tests.
     std::function<std::optional<ui::access::THighContrastPalette>()> highContrast = SystemHighContrast;

@@ -495,8 +495,7 @@ void THtmlLabel::SetHover(int link) {
             // It watches the mouse from the next move on; this one starts its delay now.
             POINT pt{GET_X_LPARAM(GetMessagePos()), GET_Y_LPARAM(GetMessagePos())};
             ScreenToClient(hwnd_, &pt);
-            MSG move{hwnd_, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y), GetMessageTime(), {}};
-            SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&move));
+            RelayToTooltip(tooltip_, hwnd_, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
         }
     }
     InvalidateRect(hwnd_, nullptr, FALSE);
@@ -513,6 +512,7 @@ void THtmlLabel::OnMouseMove(int x, int y) {
 }
 
 LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    RelayToTooltip(tooltip_, hwnd_, msg, wp, lp);
     if (LRESULT answer = 0; access_.OnMessage(hwnd_, msg, wp, lp, answer)) return answer;
     switch (msg) {
     case WM_CREATE: {
