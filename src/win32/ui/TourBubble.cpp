@@ -282,10 +282,18 @@ void TourBubble::OnPaint() {
                kHeaderInk);
         // close button
         const RECT c = CloseRect();
-        p.RoundFill(px(c), S(3), pressedClose_ ? 0x7FB8F0 : hotClose_ ? 0xC4E3FF : kButton, kNavy);
+        ui::TColor face = pressedClose_ ? 0x7FB8F0 : hotClose_ ? 0xC4E3FF : kButton, cross = kNavy;
+        if (contrast) {
+            // Both blues would become the highlight colour: a text-coloured cross on the window
+            // colour, the highlight colour under the mouse.
+            const bool lit = pressedClose_ || hotClose_;
+            face = lit ? kLink : kPanel;
+            cross = lit ? kPanel : 0x000000;
+        }
+        p.RoundFill(px(c), S(3), face, kNavy);
         const int ccx = (c.left + c.right) / 2, ccy = (c.top + c.bottom) / 2, k = S(4);
-        p.Line(ccx - k, ccy - k, ccx + k, ccy + k, kNavy, S(2) * 0.75);
-        p.Line(ccx + k, ccy - k, ccx - k, ccy + k, kNavy, S(2) * 0.75);
+        p.Line(ccx - k, ccy - k, ccx + k, ccy + k, cross, S(2) * 0.75);
+        p.Line(ccx + k, ccy - k, ccx - k, ccy + k, cross, S(2) * 0.75);
         // the white panel with its inner border
         const ui::TBounds panel{b.left + S(kPanelLeft), b.top + S(kHeaderHeight), S(kPanelWidth), S(kPanelHeight)};
         p.Fill(panel, kPanel);

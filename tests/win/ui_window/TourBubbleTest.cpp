@@ -53,6 +53,9 @@ TEST(TourBubble, HighContrastRepaintsBubbleTextAndPicturesInTheSystemsColours) {
     EXPECT_GT(count(after, 0xFFFF00), 20) << "the black text in the text colour";
     EXPECT_GT(count(after, 0x00FFFF), 20) << "the link and the picture's blue in the highlight colour";
     EXPECT_EQ(GrabScreen(header), std::vector<std::uint32_t>{0x000000}) << "the light blue header";
+    // The close button at the header's right: its cross stays visible (not highlight on highlight).
+    const auto close = GrabScreen(RECT{t.right - 16, t.top - 30, t.right + 8, t.top - 6});
+    EXPECT_GT(count(close, 0xFFFF00), 3) << "the cross in the text colour";
 }
 
 }  // namespace
