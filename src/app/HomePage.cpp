@@ -192,8 +192,13 @@ bool MainWindow::OnHomeMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
             return false;
         case WM_CTLCOLOREDIT:
             if (search_ && reinterpret_cast<HWND>(lp) == search_->hwnd()) {
-                SetTextColor(reinterpret_cast<HDC>(wp), search_->textColor);
-                result = reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+                // Green or red text on white; in high contrast the system's colours, as the
+                // drawn controls around it.
+                const COLORREF c = search_->textColor;
+                const auto brush = searchColors_.Answer(reinterpret_cast<HDC>(wp),
+                                                        ui::RGBColor(GetRValue(c), GetGValue(c), GetBValue(c)), ui::clWhite,
+                                                        host_.highContrast ? host_.highContrast() : std::nullopt);
+                result = reinterpret_cast<LRESULT>(brush);
                 return true;
             }
             return false;

@@ -106,6 +106,10 @@ public:
     void ShowPage(ui::TQuillonMode page);
     std::optional<RECT> TourTargetRect(const std::string& name) const;
 
+    // Where the drawn controls and the search box ask for the high-contrast palette when they
+    // paint (the system by default; tests set a fixed one).
+    void SetHighContrastSource(win32::HighContrastSource source) { host_.highContrast = std::move(source); }
+
 private:
     // ---- the common part (MainWindow.cpp): creation, composition, layout, painting ----
     void CreateLogic();
@@ -242,6 +246,7 @@ private:
     void InvalidateStatusBarIfChanged();
     std::string statusBarShown_;
     std::unique_ptr<win32::EditBinding> search_;
+    win32::ControlColors searchColors_;
     std::unique_ptr<win32::Win32ExplorerShell> explorer_;
     std::unique_ptr<win32::ProcessGridWindow> grid_;
     // The result ticker above the optimise button; declared after fm_ so that it (and its

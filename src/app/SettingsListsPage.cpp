@@ -55,6 +55,7 @@ void MainWindow::BuildListsTab() {
         auto& g = host_.Make<GridWidget>([area] { const ui::TBounds a = area(); return ui::TBounds{a.Left, a.Top + 22, a.Width, a.Height - 22}; },
                                          listTab, *s.grid);
         g.stretchCol = 1;
+        g.caption = s.title;  // screen readers name the list by its heading
         if (s.slot == 0) {
             // the splitter between the two lists of the column
             auto strip = [this, area] { const ui::TBounds a = area(); return ui::TBounds{a.Left, a.Bottom(), a.Width, 8}; };

@@ -18,6 +18,8 @@
 
 #include "../win/update/LoopbackServer.h"
 #include "E2eSupport.h"
+#include "engine/ListFile.h"
+#include "engine/TreatmentLists.h"
 #include "settings/IniFile.h"
 #include "win32/util/UniqueHandle.h"
 #include "win32/util/WinString.h"
@@ -101,6 +103,15 @@ int CountRole(const std::vector<Node>& tree, long role) {
 // follows and the setting is saved as when it is clicked.
 TEST(AccessibilityE2e, HomeAndSettingsPageReadAndWorkedByName) {
     FreshUserData();
+    const std::string ignoreList = UserDataFolderUtf8() + "Standard_ign.vlmo";
+    {
+        ui::TStringGrid grid("gridIgnore", 2, 2);
+        InitListGrid(grid);
+        grid.SetRowCount(2);
+        grid.SetCell(0, 1, "1");
+        grid.SetCell(1, 1, "C:\\Tools\\beispiel.exe");
+        ASSERT_TRUE(SaveListGrid(ignoreList, grid));
+    }
     {
         RunningQuillon q;
         ASSERT_NE(q.window, nullptr);
@@ -123,6 +134,10 @@ TEST(AccessibilityE2e, HomeAndSettingsPageReadAndWorkedByName) {
         ASSERT_NE(memory, nullptr) << Dump(home);
         EXPECT_NE(memory->value.find(" %"), std::string::npos) << memory->value;
         EXPECT_EQ(CountRole(home, ROLE_SYSTEM_CHECKBUTTON), 0) << "the settings page's check boxes are hidden\n" << Dump(home);
+        const Node* profiles = Find(home, "Profil wählen");  // no caption beside it: named by its hint
+        ASSERT_NE(profiles, nullptr) << Dump(home);
+        EXPECT_EQ(profiles->role, ROLE_SYSTEM_COMBOBOX);
+        EXPECT_EQ(profiles->value, "Standard");
         EXPECT_EQ(Find(home, "Einstellungen")->state & STATE_SYSTEM_PRESSED, 0);
 
         EXPECT_EQ(RunClient(q.window, L"do", "Einstellungen"), "done\n");
@@ -175,8 +190,21 @@ TEST(AccessibilityE2e, HomeAndSettingsPageReadAndWorkedByName) {
             return false;
         })) << Dump(settings);
         EXPECT_EQ(Find(settings, balloon), nullptr) << "the options tab's boxes are hidden now";
+        // The treatment lists: named by their headings, their entries as items.
+        for (const char* heading : {"Schützen & Beschleunigen", "Ignorieren", "Super-Beschleunigen", "Zügeln"}) {
+            int lists = 0;
+            for (const Node& n : settings) lists += n.name == heading && n.role == ROLE_SYSTEM_LIST;
+            EXPECT_EQ(lists, 1) << heading << "\n" << Dump(settings);
+        }
+        const Node* entry = Find(settings, "C:\\Tools\\beispiel.exe");
+        ASSERT_NE(entry, nullptr) << Dump(settings);
+        EXPECT_EQ(entry->role, ROLE_SYSTEM_LISTITEM);
+        const Node& ignore = *(entry - 1);
+        EXPECT_EQ(ignore.name, "Ignorieren") << "the entry is the first item of its list\n" << Dump(settings);
+        EXPECT_EQ(entry->id, ignore.id + "/1");
         EXPECT_TRUE(q.Close());
     }
+    DeleteFileW(win32::ToWide(ignoreList).c_str());
     const TIniFile ini(win32::ToUtf8(UserDataFolder() + L"\\Quillon.ini"));
     EXPECT_EQ(ini.ReadInteger("Settings", "ShowBalloon", -1), 0) << "the default action saved as a click does";
 }
@@ -267,9 +295,13 @@ TEST(AccessibilityE2e, ProcessGridRowsNamedByProcess) {
     int selected = 0;
     for (const Node& n : rows) selected += (n.state & STATE_SYSTEM_SELECTED) != 0;
     EXPECT_EQ(selected, 1) << "the first row is selected when the grid shows";
-    // From the main window the grid is reached as a table among its children.
+    // From the main window the grid is reached as a table among its children, and the search
+    // box above it by its hint (no caption stands beside it).
     const std::vector<Node> main = Tree(q.window);
     EXPECT_GE(CountRole(main, ROLE_SYSTEM_TABLE), 1) << Dump(main);
+    const Node* search = Find(main, "Anwendung suchen...");
+    ASSERT_NE(search, nullptr) << Dump(main);
+    EXPECT_EQ(search->role, ROLE_SYSTEM_TEXT);
 }
 
 HWND VisibleBubble(DWORD pid) {
@@ -432,8 +464,9 @@ bool HasTextContaining(const std::vector<Node>& tree, const std::string& part) {
 }
 
 // The update wizard, opened and walked by name: its drawn texts (band, heading, lines) and its
-// standard controls (buttons, the text field, the licence's radio buttons) read with their
-// roles and states, "Start", "Weiter", a radio button and "Abbrechen" worked by default action.
+// standard controls (buttons, the text field, the licence's radio buttons, the components'
+// list) read with their roles and states, "Start", "Weiter", a radio button, a component and
+// "Abbrechen" worked by default action.
 TEST(AccessibilityE2e, UpdateWizardReadAndWalkedByName) {
     test::LoopbackServer* self = nullptr;
     test::LoopbackServer server([&](const std::string& request) -> std::optional<std::string> {
@@ -443,7 +476,9 @@ TEST(AccessibilityE2e, UpdateWizardReadAndWalkedByName) {
         if (request.find("GET /quillon1/quillon.inf") != std::string::npos)
             return answer("[Update]\r\nSignature=Quillon\r\nVersion=99.0.0.0\r\nDate=15/12/2026\r\nFile=" +
                           self->Url("/Setup.exe") + "\r\nSHA256=" + std::string(64, 'a') +
-                          "\r\nSize=1000\r\nWhatsNew=Schneller beim Start.\r\nLicense=Lizenz für Quillon 99.\r\n");
+                          "\r\nSize=1000\r\nWhatsNew=Schneller beim Start.\r\nLicense=Lizenz für Quillon 99.\r\n"
+                          "Component1=Hilfeseiten\r\nComponent1File=" + self->Url("/Help.dat") + "\r\nComponent1Size=40960"
+                          "\r\nComponent1SHA256=" + std::string(64, 'b') + "\r\n");
         return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
     });
     self = &server;
@@ -503,6 +538,31 @@ TEST(AccessibilityE2e, UpdateWizardReadAndWalkedByName) {
         accept = Find(tree, "Ich akzeptiere die Vereinbarung");
         const Node* next = Find(tree, "Weiter");
         return accept && (accept->state & STATE_SYSTEM_CHECKED) && next && !(next->state & STATE_SYSTEM_UNAVAILABLE);
+    })) << Dump(tree);
+
+    // The components: a list named by the page's heading whose items are read with their check
+    // boxes and unticked by their default action.
+    EXPECT_EQ(RunClient(wizard, L"do", "Weiter"), "done\n");
+    const std::string help = "Hilfeseiten (40 KB)";
+    const Node* item = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        tree = Tree(wizard);
+        item = Find(tree, help);
+        return item != nullptr;
+    })) << "the components\n" << Dump(tree);
+    const Node* list = nullptr;
+    for (const Node& n : tree)
+        if (n.role == ROLE_SYSTEM_LIST) list = &n;
+    ASSERT_NE(list, nullptr) << Dump(tree);
+    EXPECT_EQ(list->name, "Verfügbare Anwendungskomponenten");
+    EXPECT_EQ(item->id, list->id + "/1") << "the item is the list's child\n" << Dump(tree);
+    EXPECT_EQ(item->role, ROLE_SYSTEM_LISTITEM);
+    EXPECT_NE(item->state & STATE_SYSTEM_CHECKED, 0) << "ticked by default";
+    EXPECT_EQ(RunClient(wizard, L"do", help), "done\n");
+    EXPECT_TRUE(WaitFor([&] {
+        tree = Tree(wizard);
+        item = Find(tree, help);
+        return item && !(item->state & STATE_SYSTEM_CHECKED) && item->action == "Aktivieren";
     })) << Dump(tree);
 
     EXPECT_EQ(RunClient(wizard, L"do", "Abbrechen"), "done\n");

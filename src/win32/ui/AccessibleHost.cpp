@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "win32/ui/Bindings.h"
@@ -34,6 +35,8 @@ LONG RoleOf(TRole role) {
         case TRole::HotKey: return ROLE_SYSTEM_HOTKEYFIELD;
         case TRole::PageTab: return ROLE_SYSTEM_PAGETAB;
         case TRole::MenuItem: return ROLE_SYSTEM_MENUITEM;
+        case TRole::ListItem: return ROLE_SYSTEM_LISTITEM;
+        case TRole::SpinButton: return ROLE_SYSTEM_SPINBUTTON;
         case TRole::None: break;
     }
     return ROLE_SYSTEM_CLIENT;
@@ -76,6 +79,33 @@ std::string TextOf(HWND w) {
     return ToUtf8(text);
 }
 
+// The hint an empty field shows (EM_GETCUEBANNER / CB_GETCUEBANNER); empty when it has none.
+std::string CueBanner(HWND w, UINT message) {
+    wchar_t text[256] = {};
+    if (!SendMessageW(w, message, reinterpret_cast<WPARAM>(text), static_cast<LPARAM>(std::size(text)))) return {};
+    text[std::size(text) - 1] = L'\0';
+    return ToUtf8(text);
+}
+
+bool IsListView(HWND w) { return _wcsicmp(ClassOf(w).c_str(), WC_LISTVIEWW) == 0; }
+
+bool HasCheckBoxes(HWND list) { return (ListView_GetExtendedListViewStyle(list) & LVS_EX_CHECKBOXES) != 0; }
+
+// Item `index` of a list view (its first column's text).
+ui::access::TListItem ReadListItem(HWND list, int index) {
+    ui::access::TListItem item;
+    wchar_t text[512] = {};
+    ListView_GetItemText(list, index, 0, text, static_cast<int>(std::size(text)));
+    item.Text = ToUtf8(text);
+    item.Checkable = HasCheckBoxes(list);
+    item.Checked = item.Checkable && ListView_GetCheckState(list, index);
+    const UINT state = ListView_GetItemState(list, index, LVIS_SELECTED | LVIS_FOCUSED);
+    item.Selected = (state & LVIS_SELECTED) != 0;
+    item.Focused = (state & LVIS_FOCUSED) != 0 && GetFocus() == list;
+    item.Enabled = IsWindowEnabled(list) != FALSE;
+    return item;
+}
+
 }  // namespace
 
 bool ReadNativeControl(HWND w, ui::access::TNativeControl& out) {
@@ -104,9 +134,15 @@ bool ReadNativeControl(HWND w, ui::access::TNativeControl& out) {
         out.ControlKind = Kind::Edit;
         out.ReadOnly = (style & ES_READONLY) != 0;
         if (!(style & ES_PASSWORD)) out.Text = TextOf(w);
+        out.Label = CueBanner(w, EM_GETCUEBANNER);
     } else if (_wcsicmp(cls.c_str(), WC_COMBOBOXW) == 0) {
         out.ControlKind = Kind::ComboBox;
         out.Text = TextOf(w);
+        out.Label = CueBanner(w, CB_GETCUEBANNER);
+        COMBOBOXINFO box{sizeof(box)};  // or its edit part's
+        if (out.Label.empty() && GetComboBoxInfo(w, &box) && box.hwndItem) out.Label = CueBanner(box.hwndItem, EM_GETCUEBANNER);
+    } else if (_wcsicmp(cls.c_str(), UPDOWN_CLASSW) == 0) {
+        out.ControlKind = Kind::SpinButton;  // its value is the field's beside it
     } else if (_wcsicmp(cls.c_str(), PROGRESS_CLASSW) == 0) {
         out.ControlKind = Kind::ProgressBar;
         PBRANGE range{};
@@ -206,6 +242,7 @@ public:
         if (child.vt != VT_I4) return E_INVALIDARG;
         TAccessibleInfo info;
         if (!Element(child, info)) return E_INVALIDARG;
+        if (!element_ && ListChild(child.lVal)) return ElementObject(child.lVal, out);
         if (element_ || child.lVal >= kFirstWindowId || Host()->AccessiblePartCount(child.lVal) <= 0)
             return S_FALSE;  // a simple element
         return ElementObject(child.lVal, out);
@@ -266,6 +303,13 @@ public:
         if (!out) return E_POINTER;
         VariantInit(out);
         if (!Alive()) return RPC_E_DISCONNECTED;
+        if (const HWND list = List()) {
+            if (GetFocus() != list) return S_FALSE;
+            const int item = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+            out->vt = VT_I4;
+            out->lVal = item >= 0 ? item + 1 : CHILDID_SELF;
+            return S_OK;
+        }
         if (element_) {
             if (Host()->AccessibleFocusedId() != element_) return S_FALSE;
             out->vt = VT_I4;
@@ -298,6 +342,14 @@ public:
         TAccessibleInfo info;
         if (!Element(child, info)) return E_INVALIDARG;
         if (!(flags & SELFLAG_TAKEFOCUS)) return S_FALSE;
+        if (const HWND list = List()) {
+            SetFocus(list);
+            if (!IsSelf(child)) {
+                const UINT both = LVIS_FOCUSED | LVIS_SELECTED;
+                ListView_SetItemState(list, child.lVal - 1, both, both);
+            }
+            return GetFocus() == list ? S_OK : S_FALSE;
+        }
         if (element_) return Host()->AccessibleTakeFocus(element_) ? S_OK : S_FALSE;  // the row, also for a cell
         if (const HWND c = NativeChild(child.lVal)) {
             SetFocus(c);
@@ -313,7 +365,7 @@ public:
         TAccessibleInfo info;
         if (!Element(child, info)) return E_INVALIDARG;
         RECT r{};
-        if (element_) r = IsSelf(child) ? Host()->AccessibleScreenRect(element_) : Host()->AccessiblePartScreenRect(element_, child.lVal);
+        if (element_) r = IsSelf(child) ? SelfRect() : PartRect(child.lVal);
         else if (const HWND c = NativeChild(child.lVal)) GetWindowRect(c, &r);
         else r = Host()->AccessibleScreenRect(child.lVal);
         *left = r.left;
@@ -361,13 +413,13 @@ public:
         VariantInit(out);
         if (!Alive()) return RPC_E_DISCONNECTED;
         if (element_) {
-            const RECT r = Host()->AccessibleScreenRect(element_);
+            const RECT r = SelfRect();
             const POINT pt{x, y};
             if (!PtInRect(&r, pt)) return S_FALSE;
             out->vt = VT_I4;
             out->lVal = CHILDID_SELF;
-            for (int part = 1; part <= Host()->AccessiblePartCount(element_); ++part) {
-                const RECT p = Host()->AccessiblePartScreenRect(element_, part);
+            for (int part = 1, parts = PartCount(); part <= parts; ++part) {
+                const RECT p = PartRect(part);
                 if (PtInRect(&p, pt)) out->lVal = part;
             }
             return S_OK;
@@ -455,17 +507,13 @@ private:
     bool Alive() const {
         if (!Host() || !IsWindow(window_)) return false;
         TAccessibleInfo info;
-        return !element_ || Host()->AccessibleInfoOf(element_, info);  // a row that went is gone
+        return !element_ || SelfInfo(info);  // a row (or list) that went is gone
     }
     // `child` of this object: a drawn element or standard control of the window, or a part
     // (CHILDID_SELF: the element itself) of the element object.
     bool Element(const VARIANT& child, TAccessibleInfo& info) const {
         if (child.vt != VT_I4) return false;
-        if (element_) {
-            if (child.lVal == CHILDID_SELF) return Host()->AccessibleInfoOf(element_, info);
-            return child.lVal > 0 && child.lVal <= Host()->AccessiblePartCount(element_) &&
-                   Host()->AccessiblePartInfo(element_, static_cast<int>(child.lVal), info);
-        }
+        if (element_) return child.lVal == CHILDID_SELF ? SelfInfo(info) : PartInfo(static_cast<int>(child.lVal), info);
         if (child.lVal <= 0) return false;
         if (child.lVal < kFirstWindowId) return Host()->AccessibleInfoOf(child.lVal, info);
         return NativeChild(child.lVal, &info) != nullptr;
@@ -494,13 +542,63 @@ private:
         ui::access::TNativeControl control;
         return ReadNativeControl(c, control) ? id : 0;
     }
-    HRESULT ChildWindowAnswer(HWND c, VARIANT* out) const {
+    // A list view is an object of its own whose children are its items.
+    HRESULT ChildWindowAnswer(HWND c, VARIANT* out) {
         if (const LONG id = NativeId(c)) {
+            if (ListChild(id)) {
+                IDispatch* d = nullptr;
+                const HRESULT hr = ElementObject(id, &d);
+                if (hr == S_OK) {
+                    out->vt = VT_DISPATCH;
+                    out->pdispVal = d;
+                }
+                return hr;
+            }
             out->vt = VT_I4;
             out->lVal = id;
             return S_OK;
         }
         return ChildWindowObject(c, out);
+    }
+    // The list view among the child windows whose id is `id` (window object only); null when
+    // there is none.
+    HWND ListChild(LONG id) const {
+        const HWND c = NativeChild(id);
+        return c && IsListView(c) ? c : nullptr;
+    }
+    // An element object's list view; null for a drawn element.
+    HWND List() const { return element_ >= kFirstWindowId && parent_ ? parent_->ListChild(element_) : nullptr; }
+    // An element object's answers: a drawn element's from the source, a list view's from the
+    // control (its items are its parts).
+    bool SelfInfo(TAccessibleInfo& info) const {
+        if (element_ >= kFirstWindowId) return parent_ && parent_->ListChild(element_) && parent_->NativeChild(element_, &info);
+        return Host()->AccessibleInfoOf(element_, info);
+    }
+    int PartCount() const {
+        if (const HWND list = List()) return ListView_GetItemCount(list);
+        return element_ >= kFirstWindowId ? 0 : Host()->AccessiblePartCount(element_);
+    }
+    bool PartInfo(int part, TAccessibleInfo& info) const {
+        if (part < 1 || part > PartCount()) return false;
+        if (const HWND list = List()) {
+            info = ui::access::DescribeListItem(ReadListItem(list, part - 1));
+            return true;
+        }
+        return Host()->AccessiblePartInfo(element_, part, info);
+    }
+    RECT SelfRect() const {
+        RECT r{};
+        if (const HWND list = List()) GetWindowRect(list, &r);
+        else if (element_ < kFirstWindowId) r = Host()->AccessibleScreenRect(element_);
+        return r;
+    }
+    RECT PartRect(int part) const {
+        RECT r{};
+        if (const HWND list = List()) {
+            if (ListView_GetItemRect(list, part - 1, &r, LVIR_BOUNDS)) MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&r), 2);
+            return r;
+        }
+        return element_ < kFirstWindowId ? Host()->AccessiblePartScreenRect(element_, part) : r;
     }
     // The object of element `id` that has parts; one per element for as long as this object lives
     // (a client compares them by identity).
@@ -528,7 +626,7 @@ private:
     std::vector<VARIANT> Children() {
         std::vector<VARIANT> kids;
         if (element_) {
-            for (int part = 1; part <= Host()->AccessiblePartCount(element_); ++part) {
+            for (int part = 1, parts = PartCount(); part <= parts; ++part) {
                 VARIANT v;
                 VariantInit(&v);
                 v.vt = VT_I4;
@@ -612,6 +710,10 @@ bool AccessibleHost::OnMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRES
         TAccessibleInfo info;
         const LONG id = static_cast<LONG>(wp);
         const int part = static_cast<int>(lp);
+        if (id >= kFirstWindowId) {
+            ToggleListItem(id, part);
+            return true;
+        }
         const bool found = part > 0 ? source_.AccessiblePartInfo(id, part, info) : source_.AccessibleInfoOf(id, info);
         if (id > 0 && found && !info.DefaultAction.empty() &&
             !(info.State & (ui::access::kUnavailable | ui::access::kInvisible))) {
@@ -630,6 +732,17 @@ bool AccessibleHost::OnMessage(HWND window, UINT msg, WPARAM wp, LPARAM lp, LRES
     }
     result = LresultFromObject(__uuidof(IAccessible), wp, static_cast<IAccessible*>(object_));
     return true;
+}
+
+// The default action of an item of a list view with check boxes: ticks or unticks it as Space
+// does (the list tells its parent, which takes it as the user's).
+void AccessibleHost::ToggleListItem(LONG id, int part) {
+    for (HWND c : source_.AccessibleChildWindows()) {
+        if (static_cast<LONG>(reinterpret_cast<INT_PTR>(c)) != id || !IsListView(c)) continue;
+        if (!HasCheckBoxes(c) || !IsWindowEnabled(c) || part < 1 || part > ListView_GetItemCount(c)) return;
+        ListView_SetCheckState(c, part - 1, !ListView_GetCheckState(c, part - 1));
+        return;
+    }
 }
 
 void AccessibleHost::NotifyChanges(HWND window) {

@@ -22,7 +22,8 @@ class AccessibleWindow;  // the COM object (AccessibleHost.cpp)
 // "none" in the answers below. Child windows that are standard controls (buttons, check and radio
 // boxes, fields, combo boxes, progress bars, list views) are children with their window handle
 // as id, read by the object itself (role, name, state, value; the default action clicks a
-// button); other child windows are their own objects.
+// button); a list view is an object of that id whose children are its items (a check box list's
+// items ticked and unticked by their default action); other child windows are their own objects.
 inline constexpr LONG kFirstWindowId = 0x10000;
 
 class AccessibleSource {
@@ -74,6 +75,7 @@ public:
     bool Connected() const { return object_ != nullptr; }
 
 private:
+    void ToggleListItem(LONG id, int part);
     struct Seen {
         std::string name, value;
         unsigned state = 0;

@@ -336,6 +336,12 @@ bool HotKeyBinding::OnCommand(WORD code) {
 
 ComboBinding::ComboBinding(HWND parent, int id, ui::TComboBox& model) : model_(model) {
     hwnd_ = MakeChild(parent, id, WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL);
+    // The hint shows in the empty box and names it for screen readers (no caption stands beside
+    // it). Set on the box's edit part, which shows it.
+    const std::string hint = model.Hint.substr(0, model.Hint.find('|'));
+    COMBOBOXINFO box{sizeof(box)};
+    if (hwnd_ && !hint.empty() && GetComboBoxInfo(hwnd_, &box) && box.hwndItem)
+        SendMessageW(box.hwndItem, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(ToWide(hint).c_str()));
 }
 
 void ComboBinding::Sync() {

@@ -656,16 +656,45 @@ LRESULT ProcessGridWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- accessibility ----
 
+LONG ProcessGridWindow::RowId(int row) const {
+    const ui::TStringGrid& g = model_.gridProcesses;
+    if (row < 1 || row >= g.RowCount() || g.Cell(ui::kColName, row).empty()) return 0;
+    const std::string key = g.Cell(ui::kColPid, row) + '|' + g.Cell(ui::kColName, row);
+    if (const auto it = rowIds_.find(key); it != rowIds_.end()) return it->second;
+    if (rowIds_.size() > 2 * static_cast<std::size_t>(g.RowCount()) + 64 || nextRowId_ >= kFirstWindowId) {
+        // Forget the processes that have gone. Ids run out only after tens of thousands of
+        // processes came and went: then every row is numbered anew.
+        std::map<std::string, LONG> listed;
+        for (int r = 1; r < g.RowCount(); ++r) {
+            const auto it = rowIds_.find(g.Cell(ui::kColPid, r) + '|' + g.Cell(ui::kColName, r));
+            if (it != rowIds_.end()) listed.insert(*it);
+        }
+        rowIds_ = std::move(listed);
+        if (nextRowId_ >= kFirstWindowId) {
+            rowIds_.clear();
+            nextRowId_ = 1;
+        }
+    }
+    rowIds_[key] = nextRowId_;
+    return nextRowId_++;
+}
+
+int ProcessGridWindow::RowOfId(LONG id) const {
+    for (int row = 1; id > 0 && row < model_.gridProcesses.RowCount(); ++row)
+        if (RowId(row) == id) return row;
+    return 0;
+}
+
 std::vector<LONG> ProcessGridWindow::AccessibleIds() const {
     std::vector<LONG> ids;
     for (int row = 1; row < model_.gridProcesses.RowCount(); ++row)
-        if (!model_.gridProcesses.Cell(ui::kColName, row).empty()) ids.push_back(row);
+        if (const LONG id = RowId(row)) ids.push_back(id);
     return ids;
 }
 
 bool ProcessGridWindow::AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& info) const {
-    const int row = static_cast<int>(id);
-    if (row < 1 || row >= model_.gridProcesses.RowCount()) return false;
+    const int row = RowOfId(id);
+    if (row == 0) return false;
     const bool selected = row == model_.Row();
     info = ui::access::DescribeGridRow(model_.gridProcesses, row, ui::kColName,
                                        {ui::kColMemBefore, ui::kColMemAfter, ui::kColInfo}, selected);
@@ -676,7 +705,7 @@ bool ProcessGridWindow::AccessibleInfoOf(LONG id, ui::access::TAccessibleInfo& i
 
 RECT ProcessGridWindow::AccessibleScreenRect(LONG id) const {
     // Rows above the view get negative places, rows below it places past the client's bottom.
-    const int slot = 1 + static_cast<int>(id) - topRow_;
+    const int slot = 1 + RowOfId(id) - topRow_;
     const int d = static_cast<int>(dpi_);
     RECT client{};
     GetClientRect(hwnd_, &client);
@@ -687,17 +716,20 @@ RECT ProcessGridWindow::AccessibleScreenRect(LONG id) const {
 
 LONG ProcessGridWindow::AccessibleIdAt(POINT client) const {
     const int row = ui::RowAt(MulDiv(client.y, 96, static_cast<int>(dpi_)), topRow_, model_.gridProcesses.RowCount(), kRowHeight);
-    return row > 0 ? row : CHILDID_SELF;
+    const LONG id = RowId(row);
+    return id ? id : CHILDID_SELF;
 }
 
 LONG ProcessGridWindow::AccessibleFocusedId() const {
-    return GetFocus() == hwnd_ && model_.Row() > 0 ? model_.Row() : CHILDID_SELF;
+    const LONG id = GetFocus() == hwnd_ ? RowId(model_.Row()) : 0;
+    return id ? id : CHILDID_SELF;
 }
 
 bool ProcessGridWindow::AccessibleTakeFocus(LONG id) {
-    if (id < 1 || id >= model_.gridProcesses.RowCount()) return false;
+    const int row = RowOfId(id);
+    if (row == 0) return false;
     SetFocus(hwnd_);
-    Select(static_cast<int>(id), true);
+    Select(row, true);
     return true;
 }
 
@@ -706,12 +738,13 @@ constexpr int kCellColumns[] = {ui::kColName, ui::kColMemBefore, ui::kColMemAfte
 }  // namespace
 
 int ProcessGridWindow::AccessiblePartCount(LONG id) const {
-    return id >= 1 && id < model_.gridProcesses.RowCount() ? static_cast<int>(std::size(kCellColumns)) : 0;
+    return RowOfId(id) > 0 ? static_cast<int>(std::size(kCellColumns)) : 0;
 }
 
 bool ProcessGridWindow::AccessiblePartInfo(LONG id, int part, ui::access::TAccessibleInfo& info) const {
-    if (part < 1 || part > AccessiblePartCount(id)) return false;
-    info = ui::access::DescribeGridCell(model_.gridProcesses, kCellColumns[part - 1], static_cast<int>(id));
+    const int row = RowOfId(id);
+    if (row == 0 || part < 1 || part > static_cast<int>(std::size(kCellColumns))) return false;
+    info = ui::access::DescribeGridCell(model_.gridProcesses, kCellColumns[part - 1], row);
     if (!IsWindowVisible(hwnd_)) info.State |= ui::access::kInvisible;
     return true;
 }

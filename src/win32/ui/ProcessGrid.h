@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,10 @@ private:
     int AccessiblePartCount(LONG id) const override;
     bool AccessiblePartInfo(LONG id, int part, ui::access::TAccessibleInfo& info) const override;
     RECT AccessiblePartScreenRect(LONG id, int part) const override;
+    // A row's id: one per process (its id and name) for as long as it is listed, so that a row
+    // object a client holds stays with its process when the rows move; 0 for no row.
+    LONG RowId(int row) const;
+    int RowOfId(LONG id) const;  // 0 when no row has it (the process has gone)
 
     ui::TProcessGrid& model_;
     Images images_{};
@@ -130,6 +135,8 @@ private:
     unique_hdc measureDc_;          // text measuring for the column fit
     std::vector<int> seenWidth_;    // per column: the widest content seen (design pixels)
     std::vector<bool> userSized_;   // per column: the user has dragged its width
+    mutable std::map<std::string, LONG> rowIds_;  // process id and name -> row id
+    mutable LONG nextRowId_ = 1;
     AccessibleHost access_{static_cast<AccessibleSource&>(*this)};  // last: disconnects first
 };
 

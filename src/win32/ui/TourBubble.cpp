@@ -119,6 +119,7 @@ bool TourBubble::Create(HWND owner) {
     font.SizePt = 10;  // 13 pixels at 96 DPI
     text_.SetFont(font);
     text_.SetColors(0x000000, kPanel);
+    text_.HighContrast = [this] { return Contrast(); };
     text_.SetScrollable(true);
     text_.SetLinkKeys(true);
     text_.OnAnchorClick = [this](const std::string& anchor) {
@@ -127,9 +128,14 @@ bool TourBubble::Create(HWND owner) {
     return true;
 }
 
-void TourBubble::MakePictures() {
-    if (picturesDpi_ == dpi_) return;
+std::optional<ui::access::THighContrastPalette> TourBubble::Contrast() const {
+    return HighContrast ? HighContrast() : std::nullopt;
+}
+
+void TourBubble::MakePictures(const std::optional<ui::access::THighContrastPalette>& contrast) {
+    if (picturesDpi_ == dpi_ && picturesContrast_ == contrast) return;
     picturesDpi_ = dpi_;
+    picturesContrast_ = contrast;
     const int px = S(kPictureSize);
     int count = 0;
     const char* const* names = TourPictureNames(count);
@@ -148,6 +154,7 @@ void TourBubble::MakePictures() {
             {
                 FontCache fonts(dpi_);
                 Painter p(dc, dpi_, fonts);
+                p.SetPalette(contrast ? &*contrast : nullptr);
                 p.Fill({0, 0, kPictureSize, kPictureSize}, kPanel);
                 DrawTourPicture(p, names[i], {0, 0, kPictureSize, kPictureSize});
             }
@@ -167,7 +174,7 @@ void TourBubble::Show(const std::string& header, const std::string& markup, cons
     header_ = header;
     direction_ = direction;
     dpi_ = dpi;  // the painter draws in window pixels (its fonts stay at 96)
-    MakePictures();
+    MakePictures(Contrast());
     text_.SetText(markup);
     text_.ScrollTo(0);
     SetWindowTextW(text_.hwnd(), ToWide(HTMLToPlainText(markup)).c_str());  // read by screen readers
@@ -253,14 +260,18 @@ void TourBubble::OnPaint() {
     HBITMAP bmp = CreateCompatibleBitmap(dc, client.right, client.bottom);
     HGDIOBJ old = SelectObject(mem, bmp);
     {
+        // In high contrast the system's colours stand for the look's (the pictures in the text too).
+        const std::optional<ui::access::THighContrastPalette> contrast = Contrast();
+        MakePictures(contrast);
         // Drawn in window pixels: the painter works at 96 DPI units = pixels here.
         Painter p(mem, 96, fonts_);
+        p.SetPalette(contrast ? &*contrast : nullptr);
         const RECT b = BodyRect();
         auto px = [](const RECT& r) { return ui::TBounds{r.left, r.top, r.right - r.left, r.bottom - r.top}; };
         p.Fill({0, 0, client.right, client.bottom}, kBack);
         HRGN region = CreateRectRgn(0, 0, 0, 0);
         if (GetWindowRgn(hwnd_, region) != ERROR) {
-            HBRUSH navy = CreateSolidBrush(RGB(0, 0, 0x80));
+            HBRUSH navy = CreateSolidBrush(ToColorRef(p.C(kNavy)));
             FrameRgn(mem, region, navy, 1, 1);
             DeleteObject(navy);
         }
@@ -271,10 +282,18 @@ void TourBubble::OnPaint() {
                kHeaderInk);
         // close button
         const RECT c = CloseRect();
-        p.RoundFill(px(c), S(3), pressedClose_ ? 0x7FB8F0 : hotClose_ ? 0xC4E3FF : kButton, kNavy);
+        ui::TColor face = pressedClose_ ? 0x7FB8F0 : hotClose_ ? 0xC4E3FF : kButton, cross = kNavy;
+        if (contrast) {
+            // Both blues would become the highlight colour: a text-coloured cross on the window
+            // colour, the highlight colour under the mouse.
+            const bool lit = pressedClose_ || hotClose_;
+            face = lit ? kLink : kPanel;
+            cross = lit ? kPanel : 0x000000;
+        }
+        p.RoundFill(px(c), S(3), face, kNavy);
         const int ccx = (c.left + c.right) / 2, ccy = (c.top + c.bottom) / 2, k = S(4);
-        p.Line(ccx - k, ccy - k, ccx + k, ccy + k, kNavy, S(2) * 0.75);
-        p.Line(ccx + k, ccy - k, ccx - k, ccy + k, kNavy, S(2) * 0.75);
+        p.Line(ccx - k, ccy - k, ccx + k, ccy + k, cross, S(2) * 0.75);
+        p.Line(ccx + k, ccy - k, ccx - k, ccy + k, cross, S(2) * 0.75);
         // the white panel with its inner border
         const ui::TBounds panel{b.left + S(kPanelLeft), b.top + S(kHeaderHeight), S(kPanelWidth), S(kPanelHeight)};
         p.Fill(panel, kPanel);
@@ -335,6 +354,7 @@ std::vector<HWND> TourBubble::AccessibleChildWindows() const {
 
 LRESULT TourBubble::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (LRESULT r = 0; access_.OnMessage(hwnd_, msg, wp, lp, r)) return r;  // screen readers
+    if (IsContrastChange(msg, wp)) RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
     switch (msg) {
         case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
         case WM_ERASEBKGND: return 1;

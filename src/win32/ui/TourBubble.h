@@ -8,12 +8,14 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ui/tour/Tour.h"
 #include "win32/ui/AccessibleHost.h"
 #include "win32/ui/BaseWindow.h"
 #include "win32/ui/Painter.h"
+#include "win32/ui/SystemContrast.h"
 #include "win32/ui/html/HtmlLabel.h"
 
 namespace quillon::win32 {
@@ -47,10 +49,14 @@ public:
     std::function<void()> OnNext;                                // "Weiter >"
     std::function<void()> OnClose;                               // the close button
     std::function<void(const std::string& anchor)> OnAnchor;    // a link in the text
+    // The high-contrast palette, asked at each paint: while it holds one the bubble, its text
+    // and its pictures are drawn in the system's colours.
+    HighContrastSource HighContrast = SystemHighContrast;
 
 private:
     void Place(const RECT& control);
-    void MakePictures();
+    void MakePictures(const std::optional<ui::access::THighContrastPalette>& contrast);
+    std::optional<ui::access::THighContrastPalette> Contrast() const;
     void OnPaint();
     // Parts in window pixels.
     RECT BodyRect() const;
@@ -70,6 +76,7 @@ private:
     HWND owner_ = nullptr;
     UINT dpi_ = 96;
     UINT picturesDpi_ = 0;
+    std::optional<ui::access::THighContrastPalette> picturesContrast_;  // the pictures' colours
     std::string header_ = "Quillon";
     ui::TPopupDirection direction_ = ui::TPopupDirection::pdTopCenter;
     ui::TBubblePlacement placed_{};  // screen pixels

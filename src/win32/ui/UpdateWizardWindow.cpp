@@ -8,6 +8,7 @@
 
 #include "win32/ui/Dpi.h"
 #include "win32/ui/DrawnIcons.h"
+#include "win32/ui/Painter.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -22,8 +23,10 @@ constexpr int kIdButton0 = 100;  // + index in kButtonOrder
 constexpr int kIdText = 110, kIdEditor = 111, kIdAccept = 112, kIdDecline = 113, kIdComponents = 114;
 constexpr TWizardButton kButtonOrder[5] = {update::wbStart, update::wbNext, update::wbRestart, update::wbCancel,
                                            update::wbClose};
-constexpr COLORREF kBand = RGB(0x15, 0x49, 0x8F);
-constexpr COLORREF kInk = RGB(0x15, 0x49, 0x8F);
+constexpr ui::TColor kBand = 0x15498F;
+constexpr ui::TColor kInk = 0x15498F;
+constexpr ui::TColor kPage = 0xFFFFFF;
+constexpr ui::TColor kBody = 0x202020;  // lines and control captions on the page
 constexpr int kBandWidth = 130;  // design pixels: the blue band at the left
 constexpr int kMargin = 16;
 
@@ -225,9 +228,9 @@ constexpr LONG kIdBandText = 1, kIdTitle = 2, kIdFileProgress = 3, kIdTotalProgr
 
 std::vector<UpdateWizardWindow::DrawnText> UpdateWizardWindow::DrawnTexts(HDC dc) const {
     std::vector<DrawnText> out;
-    const COLORREF body = RGB(0x20, 0x20, 0x20);
+    const ui::TColor body = kBody;
     out.push_back({kIdBandText, ToWide(text::kCaption), RECT{S(8), S(100), S(kBandWidth - 8), S(150)}, bold_.get(),
-                   RGB(255, 255, 255), DT_CENTER | DT_WORDBREAK | DT_NOPREFIX});
+                   0xFFFFFF, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX});
     const int left = S(kBandWidth + kMargin), right = S(kWidth - kMargin);
     out.push_back({kIdTitle, ToWide(view_.Title), RECT{left, S(kMargin), right, S(kMargin + 28)}, title_.get(), kInk,
                    DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS});
@@ -272,24 +275,31 @@ std::vector<UpdateWizardWindow::DrawnText> UpdateWizardWindow::DrawnTexts() cons
     return out;
 }
 
+std::optional<ui::access::THighContrastPalette> UpdateWizardWindow::Contrast() const {
+    return HighContrast ? HighContrast() : std::nullopt;
+}
+
 void UpdateWizardWindow::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
     RECT client{};
     GetClientRect(hwnd_, &client);
-    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-    FillRect(dc, &client, white);
-    DeleteObject(white);
+    // In high contrast the system's colours stand for the look's.
+    const std::optional<ui::access::THighContrastPalette> contrast = Contrast();
+    auto shown = [&](ui::TColor look) {
+        return ToColorRef(contrast ? ui::access::HighContrastColor(look, *contrast) : look);
+    };
+    SetDCBrushColor(dc, shown(kPage));
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     RECT band{0, 0, S(kBandWidth), client.bottom};
-    HBRUSH blue = CreateSolidBrush(kBand);
-    FillRect(dc, &band, blue);
-    DeleteObject(blue);
+    SetDCBrushColor(dc, shown(kBand));
+    FillRect(dc, &band, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
     if (const auto icon = MakeTrayIcon(2, S(64))) DrawIconEx(dc, (S(kBandWidth) - S(64)) / 2, S(24), icon.get(), S(64), S(64), 0, nullptr, DI_NORMAL);
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = SelectObject(dc, bold_.get());
     for (DrawnText& t : DrawnTexts(dc)) {
         SelectObject(dc, t.font);
-        SetTextColor(dc, t.color);
+        SetTextColor(dc, shown(t.color));
         DrawTextW(dc, t.text.c_str(), -1, &t.rect, t.format);
     }
     SelectObject(dc, old);
@@ -372,17 +382,15 @@ void UpdateWizardWindow::OnCommand(int id, int code) {
 
 LRESULT UpdateWizardWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     if (LRESULT answer = 0; access_.OnMessage(hwnd_, msg, wp, lp, answer)) return answer;
+    if (IsContrastChange(msg, wp))
+        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     switch (msg) {
         case WM_PAINT: OnPaint(); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN: {
+        case WM_CTLCOLORBTN:
             // Radio buttons and the read-only text on the white page.
-            HDC dc = reinterpret_cast<HDC>(wp);
-            SetBkColor(dc, RGB(255, 255, 255));
-            SetTextColor(dc, RGB(0x20, 0x20, 0x20));
-            return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-        }
+            return reinterpret_cast<LRESULT>(controlColors_.Answer(reinterpret_cast<HDC>(wp), kBody, kPage, Contrast()));
         case WM_COMMAND: OnCommand(LOWORD(wp), HIWORD(wp)); return 0;
         case WM_NOTIFY: {
             const auto* h = reinterpret_cast<const NMHDR*>(lp);

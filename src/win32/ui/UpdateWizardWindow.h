@@ -8,12 +8,14 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "update/UpdateWizard.h"
 #include "win32/ui/AccessibleHost.h"
 #include "win32/ui/BaseWindow.h"
+#include "win32/ui/SystemContrast.h"
 #include "win32/util/UniqueHandle.h"
 
 namespace quillon::win32 {
@@ -36,12 +38,17 @@ public:
     void Detach();
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
 
+    // The high-contrast palette, asked at each paint: while it holds one the band, the page and
+    // the texts and controls on it are drawn in the system's colours.
+    HighContrastSource HighContrast = SystemHighContrast;
+
 private:
     void CreateControls();
     void MakeFonts();
     void Sync();     // model -> controls
     void Layout();   // places the controls for the page and the DPI
     void OnPaint();
+    std::optional<ui::access::THighContrastPalette> Contrast() const;
     void OnCommand(int id, int code);
     void OpenInEditor(const std::string& text, const wchar_t* name);
     int S(int v96) const { return MulDiv(v96, static_cast<int>(dpi_), 96); }
@@ -52,7 +59,7 @@ private:
         std::wstring text;
         RECT rect;  // client pixels
         HFONT font;
-        COLORREF color;
+        ui::TColor color;
         UINT format;  // DrawText flags
     };
     // The page's drawn texts, measured in `dc` (their rectangles depend on the wrapped lines).
@@ -83,6 +90,7 @@ private:
     HWND fileBar_ = nullptr, totalBar_ = nullptr;
     bool syncing_ = false;  // the window sets its controls: their notifications are not the user's
     std::wstring shownText_;
+    ControlColors controlColors_;  // of the controls on the page
     std::vector<update::TWizardComponent> shownComponents_;
     AccessibleHost access_{static_cast<AccessibleSource&>(*this)};  // last: disconnects first
 };

@@ -503,6 +503,32 @@ void TabsWidget::Paint(Painter& p, const WidgetState&) {
     }
 }
 
+ui::access::TAccessibleInfo GridWidget::Accessible() const {
+    return caption.empty() ? ui::access::TAccessibleInfo{} : ui::access::DescribeGridList(model_, caption);
+}
+
+int GridWidget::AccessiblePartCount() const {
+    return caption.empty() ? 0 : static_cast<int>(ui::access::GridListRows(model_, NameCol()).size());
+}
+
+int GridWidget::PartRow(int part) const {
+    const std::vector<int> rows = ui::access::GridListRows(model_, NameCol());
+    return part >= 1 && part <= static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(part - 1)] : 0;
+}
+
+ui::access::TAccessibleInfo GridWidget::AccessiblePart(int part) const {
+    const int row = PartRow(part);
+    if (row == 0) return {};
+    return ui::access::DescribeGridListItem(model_, row, NameCol(), row == selectedRow);
+}
+
+ui::TBounds GridWidget::PartBounds(int part) const {
+    // As Paint draws it: the header, then the rows from scrollTop_ on.
+    const ui::TBounds b = Bounds();
+    const int row = PartRow(part);
+    return ui::TBounds{b.Left + 1, b.Top + 1 + (row - scrollTop_) * rowHeight, b.Width - 2, rowHeight};
+}
+
 int GridWidget::RowAt(int y) const {
     const ui::TBounds b = Bounds();
     if (y < b.Top + rowHeight) return 0;

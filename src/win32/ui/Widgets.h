@@ -360,9 +360,18 @@ public:
     void Click(int x, int y) override;
     void DoubleClick(int x, int y) override;
     bool KeyDown(UINT vk, bool repeat) override { return model_.Enabled && Widget::KeyDown(vk, repeat); }
+    // Screen readers: with a caption (the heading above it) the grid reads as a list of its
+    // entries, named by the text of the stretched column (or the first); without one it is left out.
+    std::string caption;
+    ui::access::TAccessibleInfo Accessible() const override;
+    int AccessiblePartCount() const override;
+    ui::access::TAccessibleInfo AccessiblePart(int part) const override;
+    ui::TBounds PartBounds(int part) const override;
 
 private:
     int RowAt(int y) const;
+    int NameCol() const { return stretchCol >= 0 ? stretchCol : 0; }
+    int PartRow(int part) const;  // the data row of part `part` (from 1); 0 when there is none
     ui::TStringGrid& model_;
     std::vector<int> hidden_;
     int scrollTop_ = 0;

@@ -181,6 +181,33 @@ TEST(AccessibleInfo, GridRowNamedByProcess) {
     EXPECT_EQ(second.State & kSelected, 0u);
 }
 
+// A treatment list reads as a list named by its heading; its items are the entries, not the
+// blank row an empty list keeps; a disabled list's items are unavailable.
+TEST(AccessibleInfo, GridListOfEntries) {
+    TStringGrid grid("gridIgnore", 2, 4);
+    grid.SetCell(1, 0, "Name");
+    grid.SetCell(0, 1, "1");
+    grid.SetCell(1, 1, "c:\\tools\\a.exe");
+    grid.SetCell(0, 3, "3");
+    grid.SetCell(1, 3, "b.exe");
+    EXPECT_EQ(GridListRows(grid, 1), (std::vector<int>{1, 3}));
+    const TAccessibleInfo list = DescribeGridList(grid, "Ignorieren");
+    EXPECT_EQ(list.Name, "Ignorieren");
+    EXPECT_EQ(list.Role, TRole::List);
+    const TAccessibleInfo item = DescribeGridListItem(grid, 3, 1, true);
+    EXPECT_EQ(item.Name, "b.exe");
+    EXPECT_EQ(item.Role, TRole::ListItem);
+    EXPECT_EQ(item.State, kSelected);
+    EXPECT_TRUE(item.DefaultAction.empty()) << "a double click deletes: no default action";
+
+    TStringGrid empty("gridSuppress", 2, 2);
+    empty.SetCell(1, 0, "Name");
+    EXPECT_TRUE(GridListRows(empty, 1).empty());
+    grid.Enabled = false;
+    EXPECT_EQ(DescribeGridList(grid, "Ignorieren").State, kUnavailable);
+    EXPECT_NE(DescribeGridListItem(grid, 1, 1, false).State & kUnavailable, 0u);
+}
+
 // Links of an HTML label: a link wrapped over two lines reads as one text, a picture link by
 // its hint (or, without one, its address), and only a web address is a value.
 TEST(AccessibleInfo, HtmlLabelLinks) {

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "ui/ticker/TickerResult.h"
@@ -106,6 +108,43 @@ TEST(TickerControl, RunsTwoLoopsThenHides) {
     EXPECT_FALSE(IsWindowVisible(ticker->hwnd()));
     EXPECT_FALSE(ticker->TimerRunning());
     EXPECT_TRUE(optimizeEnabled);
+
+    ticker.reset();
+    DestroyWindow(parent);
+}
+
+// While the system's high contrast is on the ticker is drawn in its colours: the dark ticker
+// colour becomes the text colour, the white text the window colour; a repaint picks the change up.
+TEST(TickerControl, HighContrastRepaintsInTheSystemsColours) {
+    HWND parent = MakeParent();
+    ASSERT_NE(parent, nullptr);
+    auto ticker = CreateResultTicker(parent, RECT{10, 80, 290, 110});
+    ASSERT_TRUE(ticker);
+    std::optional<ui::access::THighContrastPalette> contrast;
+    ticker->HighContrast = [&] { return contrast; };
+    ShowWindow(ticker->hwnd(), SW_SHOWNA);
+    auto& m = ticker->Model();
+    ticker::ShowTickerResult(m, "<b>Verbesserung</b>");
+    ASSERT_TRUE(PumpUntil([&] { return m.NewestOffset() >= 100; }, 10000));
+    auto count = [](const std::vector<std::uint32_t>& px, std::uint32_t colour) {
+        return std::count(px.begin(), px.end(), colour);
+    };
+    const std::size_t leftEdge = static_cast<std::size_t>(10) * 280 + 1;  // the text is far to the right
+    auto before = GrabScreen(ticker->hwnd());
+    ASSERT_EQ(before.size(), 280u * 20u);
+    EXPECT_EQ(before[leftEdge], 0x203653u);
+    EXPECT_GT(count(before, 0xFFFFFF), 5);
+
+    // Black window, yellow text, cyan highlight: none of them is a colour of the ticker.
+    contrast = ui::access::THighContrastPalette{0x000000, 0xFFFF00, 0x00FFFF};
+    InvalidateRect(ticker->hwnd(), nullptr, FALSE);
+    PumpUntil([] { return false; }, 200);
+    const auto after = GrabScreen(ticker->hwnd());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[leftEdge], 0xFFFF00u) << "the ticker colour becomes the text colour";
+    EXPECT_GT(count(after, 0x000000), 5) << "the text is drawn in the window colour";
+    EXPECT_EQ(count(after, 0x203653), 0);
+    EXPECT_EQ(count(after, 0xFFFFFF), 0);
 
     ticker.reset();
     DestroyWindow(parent);

@@ -313,7 +313,10 @@ struct NativeSource final : AccessibleSource {
     bool AccessibleTakeFocus(LONG) override { return false; }
     void AccessibleDoDefaultAction(LONG id) override { actions += id == 1; }
     std::vector<HWND> AccessibleChildWindows() const override { return children; }
-    std::string AccessibleChildLabel(HWND child) const override { return child == field ? "Suche" : std::string(); }
+    HWND list = nullptr;
+    std::string AccessibleChildLabel(HWND child) const override {
+        return child == field ? "Suche" : child == list ? "Komponenten" : std::string();
+    }
     int AccessiblePartCount(LONG id) const override { return id == 1 ? static_cast<int>(cells.size()) : 0; }
     bool AccessiblePartInfo(LONG id, int part, ui::access::TAccessibleInfo& info) const override {
         if (id != 1 || part < 1 || part > static_cast<int>(cells.size())) return false;
@@ -352,6 +355,7 @@ TEST(AccessibleHost, StandardControlsAndElementsWithParts) {
     const HWND bar = w.Add(PROGRESS_CLASSW, L"", 0);
     SendMessageW(bar, PBM_SETRANGE32, 0, 200);
     SendMessageW(bar, PBM_SETPOS, 50, 0);
+    const HWND arrows = w.Add(UPDOWN_CLASSW, L"", 0);  // the arrows beside a number field
     const HWND group = w.Add(WC_BUTTONW, L"Gruppe", BS_GROUPBOX);  // no role of ours: the system's object
 
     IAccessible* acc = ObjectOf(w.window.hwnd());
@@ -359,11 +363,11 @@ TEST(AccessibleHost, StandardControlsAndElementsWithParts) {
     std::vector<VARIANT> kids(10);
     LONG got = 0;
     ASSERT_TRUE(SUCCEEDED(AccessibleChildren(acc, 0, 10, kids.data(), &got)));
-    ASSERT_EQ(got, 7);
+    ASSERT_EQ(got, 8);
     ASSERT_EQ(kids[0].vt, VT_DISPATCH) << "the element with parts is an object";
-    EXPECT_EQ(kids[6].vt, VT_DISPATCH) << "the group box: the system's object";
+    EXPECT_EQ(kids[7].vt, VT_DISPATCH) << "the group box: the system's object";
     auto idOf = [](HWND h) { return static_cast<LONG>(reinterpret_cast<INT_PTR>(h)); };
-    for (int i = 1; i <= 5; ++i) {
+    for (int i = 1; i <= 6; ++i) {
         ASSERT_EQ(kids[static_cast<std::size_t>(i)].vt, VT_I4);
         EXPECT_EQ(kids[static_cast<std::size_t>(i)].lVal, idOf(w.source.children[static_cast<std::size_t>(i - 1)]));
     }
@@ -379,6 +383,7 @@ TEST(AccessibleHost, StandardControlsAndElementsWithParts) {
         {next, ROLE_SYSTEM_PUSHBUTTON, "Weiter", "", STATE_SYSTEM_UNAVAILABLE | STATE_SYSTEM_DEFAULT, STATE_SYSTEM_FOCUSABLE},
         {w.source.field, ROLE_SYSTEM_TEXT, "Suche", "notepad", STATE_SYSTEM_FOCUSABLE, STATE_SYSTEM_READONLY},
         {bar, ROLE_SYSTEM_PROGRESSBAR, "", "25 %", STATE_SYSTEM_READONLY, STATE_SYSTEM_FOCUSABLE},
+        {arrows, ROLE_SYSTEM_SPINBUTTON, "", "", 0, STATE_SYSTEM_FOCUSABLE | STATE_SYSTEM_READONLY},
     };
     for (const Case& c : cases) {
         const LONG id = idOf(c.control);
@@ -414,7 +419,7 @@ TEST(AccessibleHost, StandardControlsAndElementsWithParts) {
     ASSERT_EQ(up->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&parentAcc)), S_OK);
     LONG parentKids = 0;
     EXPECT_EQ(parentAcc->get_accChildCount(&parentKids), S_OK);
-    EXPECT_EQ(parentKids, 7) << "the parent is the window's object";
+    EXPECT_EQ(parentKids, 8) << "the parent is the window's object";
     parentAcc->Release();
     up->Release();
     IDispatch* same = nullptr;
@@ -429,6 +434,79 @@ TEST(AccessibleHost, StandardControlsAndElementsWithParts) {
     w.host.reset();  // the element's object goes with the window's
     EXPECT_EQ(row->get_accChildCount(&cells), RPC_E_DISCONNECTED);
     row->Release();
+    acc->Release();
+}
+
+// A list view (which the system under Wine gives no object) is an object named by its caption
+// whose children are its items: named by their text, checked as their boxes are, ticked and
+// unticked by their default action as Space does; a disabled list refuses it.
+TEST(AccessibleHost, ListViewItemsAreChildrenTickedByDefaultAction) {
+    const ComScope com;
+    NativeWindow w;
+    ShowWindow(w.window.hwnd(), SW_SHOW);
+    const HWND list = w.source.list = w.Add(WC_LISTVIEWW, L"", LVS_REPORT | LVS_NOCOLUMNHEADER | WS_TABSTOP);
+    SetWindowPos(list, nullptr, 10, 40, 200, 120, SWP_NOZORDER);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES);
+    LVCOLUMNW col{};
+    col.mask = LVCF_WIDTH;
+    col.cx = 180;
+    ListView_InsertColumn(list, 0, &col);
+    for (const wchar_t* name : {L"Hilfeseiten (40 KB)", L"Beispiele"}) {
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = ListView_GetItemCount(list);
+        item.pszText = const_cast<wchar_t*>(name);
+        ListView_InsertItem(list, &item);
+    }
+    ListView_SetCheckState(list, 0, TRUE);
+
+    IAccessible* acc = ObjectOf(w.window.hwnd());
+    ASSERT_NE(acc, nullptr);
+    std::vector<VARIANT> kids(4);
+    LONG got = 0;
+    ASSERT_TRUE(SUCCEEDED(AccessibleChildren(acc, 0, 4, kids.data(), &got)));
+    ASSERT_EQ(got, 2);  // the row, then the list
+    ASSERT_EQ(kids[1].vt, VT_DISPATCH) << "the list is an object";
+    IAccessible* items = nullptr;
+    ASSERT_EQ(kids[1].pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&items)), S_OK);
+    EXPECT_EQ(Text(items, &IAccessible::get_accName, CHILDID_SELF), "Komponenten");
+    EXPECT_EQ(Long(&IAccessible::get_accRole, items, CHILDID_SELF), ROLE_SYSTEM_LIST);
+    LONG count = 0;
+    ASSERT_EQ(items->get_accChildCount(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    struct Case {
+        LONG item;
+        const char* name;
+        bool checked;
+        const char* action;
+    } cases[] = {{1, "Hilfeseiten (40 KB)", true, "Deaktivieren"}, {2, "Beispiele", false, "Aktivieren"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text(items, &IAccessible::get_accName, c.item), c.name);
+        EXPECT_EQ(Long(&IAccessible::get_accRole, items, c.item), ROLE_SYSTEM_LISTITEM) << c.name;
+        EXPECT_EQ((Long(&IAccessible::get_accState, items, c.item) & STATE_SYSTEM_CHECKED) != 0, c.checked) << c.name;
+        EXPECT_EQ(Text(items, &IAccessible::get_accDefaultAction, c.item), c.action);
+    }
+    // Where the items are: inside the list, the second below the first.
+    long x1 = 0, y1 = 0, w1 = 0, h1 = 0, x2 = 0, y2 = 0, w2 = 0, h2 = 0;
+    ASSERT_EQ(items->accLocation(&x1, &y1, &w1, &h1, Id(1)), S_OK);
+    ASSERT_EQ(items->accLocation(&x2, &y2, &w2, &h2, Id(2)), S_OK);
+    RECT lr{};
+    GetWindowRect(list, &lr);
+    EXPECT_TRUE(x1 >= lr.left && y1 >= lr.top && x1 + w1 <= lr.right && h1 > 0) << x1 << "," << y1;
+    EXPECT_EQ(y2, y1 + h1);
+
+    ASSERT_EQ(items->accDoDefaultAction(Id(2)), S_OK);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return ListView_GetCheckState(list, 1) != FALSE; }, 2000));
+    EXPECT_NE(Long(&IAccessible::get_accState, items, 2) & STATE_SYSTEM_CHECKED, 0);
+    ASSERT_EQ(items->accDoDefaultAction(Id(1)), S_OK);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return ListView_GetCheckState(list, 0) == FALSE; }, 2000));
+    EnableWindow(list, FALSE);
+    EXPECT_NE(Long(&IAccessible::get_accState, items, 1) & STATE_SYSTEM_UNAVAILABLE, 0);
+    EXPECT_EQ(items->accDoDefaultAction(Id(1)), E_FAIL) << "a disabled list is not changed";
+
+    items->Release();
+    kids[0].pdispVal->Release();
+    kids[1].pdispVal->Release();
     acc->Release();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/ProcessTable.h"
 #include "engine/WindowFlags.h"
 #include "platform/Locale.h"
+#include "ui/grid/GridCells.h"
 #include "ui/grid/ProcessGrid.h"
 #include "win32/platform/Win32ExplorerShell.h"
 #include "win32/ui/ProcessGrid.h"
@@ -200,6 +202,54 @@ TEST(ProcessGridWindow, RebuildRepaintsOnlyRowsThatChanged) {
     rig.table.Set(30, outOfView);
     rig.Rebuild();
     EXPECT_EQ(rig.grid.TakeInvalidatedRowCount(), 1);
+}
+
+// For screen readers a row object stays with its process when the rows move, and answers
+// "disconnected" once its process has gone.
+TEST(ProcessGridWindow, RowObjectsStayWithTheirProcess) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        GridRig rig(3);
+        IAccessible* table = nullptr;
+        ASSERT_EQ(AccessibleObjectFromWindow(rig.grid.hwnd(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                             reinterpret_cast<void**>(&table)),
+                  S_OK);
+        VARIANT kids[3];
+        LONG got = 0;
+        ASSERT_EQ(AccessibleChildren(table, 0, 3, kids, &got), S_OK);
+        ASSERT_EQ(got, 3);
+        ASSERT_EQ(kids[0].vt, VT_DISPATCH);
+        IAccessible* first = nullptr;
+        ASSERT_EQ(kids[0].pdispVal->QueryInterface(__uuidof(IAccessible), reinterpret_cast<void**>(&first)), S_OK);
+        VARIANT self;
+        VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        auto name = [&](IAccessible* row) {
+            BSTR b = nullptr;
+            std::string s = row->get_accName(self, &b) == S_OK && b ? ToUtf8(b) : std::string();
+            SysFreeString(b);
+            return s;
+        };
+        EXPECT_EQ(name(first), "app0.exe");
+
+        const TProcessInfo a = rig.table.Get(0), b = rig.table.Get(1);
+        rig.table.Set(0, b);
+        rig.table.Set(1, a);
+        rig.Rebuild();
+        ASSERT_NE(rig.model.gridProcesses.Cell(ui::kColName, 1).find("app1.exe"), std::string::npos) << "the rows moved";
+        EXPECT_EQ(name(first), "app0.exe") << "the object follows its process to the second row";
+
+        rig.table.Delete(1);  // app0 ends
+        rig.Rebuild();
+        BSTR gone = nullptr;
+        EXPECT_EQ(first->get_accName(self, &gone), RPC_E_DISCONNECTED);
+        SysFreeString(gone);
+        first->Release();
+        for (LONG i = 0; i < got; ++i) VariantClear(&kids[i]);
+        table->Release();
+    }
+    CoUninitialize();
 }
 
 TEST(ProcessGridWindow, InfoTextWithoutDescriptionSitsInTheMiddleOfItsRow) {

@@ -1,5 +1,7 @@
 #include "TestWindow.h"
 
+#include "win32/util/UniqueHandle.h"
+
 namespace quillon::uitest {
 
 TestWindow::TestWindow(Handler h) : handler(std::move(h)) {
@@ -50,6 +52,28 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
 
 void PumpFor(DWORD ms) {
     PumpUntil([] { return false; }, ms);
+}
+
+std::vector<std::uint32_t> GrabScreen(const RECT& r) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return {};
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    win32::unique_hdc mem(CreateCompatibleDC(nullptr));
+    win32::unique_hbitmap dib(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!mem || !dib) return {};
+    {
+        win32::SelectObjectGuard select(mem.get(), dib.get());
+        HDC screen = GetDC(nullptr);
+        BitBlt(mem.get(), 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+    }
+    GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    std::vector<std::uint32_t> out(p, p + static_cast<std::size_t>(w) * h);
+    for (auto& c : out) c &= 0xFFFFFF;
+    return out;
 }
 
 }  // namespace quillon::uitest

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace quillon::uitest {
 
@@ -26,5 +28,8 @@ private:
 // Pumps messages until `done` returns true or `timeoutMs` passed; returns done().
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 void PumpFor(DWORD ms);
+
+// The pixels of `screen` (screen pixels) as they are shown: 0xRRGGBB, rows top-down.
+std::vector<std::uint32_t> GrabScreen(const RECT& screen);
 
 }  // namespace quillon::uitest

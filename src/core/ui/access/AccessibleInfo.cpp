@@ -257,6 +257,31 @@ TAccessibleInfo DescribeGridRow(const TStringGrid& grid, int row, int nameCol, c
     return info;
 }
 
+TAccessibleInfo DescribeGridList(const TStringGrid& grid, const std::string& caption) {
+    TAccessibleInfo info;
+    info.Name = caption;
+    info.Role = TRole::List;
+    info.State = grid.Enabled ? 0u : kUnavailable;
+    return info;
+}
+
+std::vector<int> GridListRows(const TStringGrid& grid, int nameCol) {
+    std::vector<int> rows;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (!CellText(grid.Cell(nameCol, r)).empty()) rows.push_back(r);  // an empty list keeps one blank row
+    return rows;
+}
+
+TAccessibleInfo DescribeGridListItem(const TStringGrid& grid, int row, int nameCol, bool selected) {
+    TListItem item;
+    item.Text = CellText(grid.Cell(nameCol, row));
+    item.Selected = selected;
+    item.Enabled = grid.Enabled;
+    TAccessibleInfo info = DescribeListItem(item);
+    info.State &= ~static_cast<unsigned>(kFocusable);  // rows are picked with the mouse
+    return info;
+}
+
 std::string LinkText(const html::THtmlLayout& layout, int link) {
     std::string out;
     for (const html::THtmlBox& box : layout.Boxes)
@@ -273,6 +298,16 @@ TAccessibleInfo DescribeLink(const std::string& text, const std::string& hint, c
     info.Role = TRole::Link;
     info.State = kFocusable;
     info.DefaultAction = kActionJump;
+    return info;
+}
+
+TAccessibleInfo DescribeListItem(const TListItem& item) {
+    TAccessibleInfo info;
+    info.Name = item.Text;
+    info.Role = TRole::ListItem;
+    info.State = (item.Enabled ? kFocusable : kUnavailable) | (item.Selected ? kSelected : 0u) |
+                 (item.Focused ? kFocused : 0u) | (item.Checkable && item.Checked ? kChecked : 0u);
+    if (item.Checkable) info.DefaultAction = item.Checked ? kActionUncheck : kActionCheck;
     return info;
 }
 
@@ -297,6 +332,7 @@ TAccessibleInfo DescribeNative(const TNativeControl& c) {
         case Kind::ProgressBar: info.Role = TRole::ProgressBar; break;
         case Kind::List: info.Role = TRole::List; break;
         case Kind::HotKey: info.Role = TRole::HotKey; break;
+        case Kind::SpinButton: info.Role = TRole::SpinButton; break;
         case Kind::Other: return info;
     }
     const bool button = c.ControlKind == Kind::PushButton || c.ControlKind == Kind::CheckBox ||
@@ -309,8 +345,10 @@ TAccessibleInfo DescribeNative(const TNativeControl& c) {
         if (c.ControlKind == Kind::ProgressBar) info.Value = std::to_string(std::clamp(c.Percent, 0, 100)) + " %";
         else if (c.ControlKind != Kind::List) info.Value = c.Text;
     }
+    // A figure takes no focus, nor do the arrows beside a field (the field does).
     const bool figure = c.ControlKind == Kind::ProgressBar;
-    info.State = (c.Enabled ? (figure ? 0u : kFocusable) : kUnavailable) | (c.Checked && button ? kChecked : 0u) |
+    const bool focusable = !figure && c.ControlKind != Kind::SpinButton;
+    info.State = (c.Enabled ? (focusable ? kFocusable : 0u) : kUnavailable) | (c.Checked && button ? kChecked : 0u) |
                  (c.Focused ? kFocused : 0u) | (c.Visible ? 0u : kInvisible) |
                  (c.ReadOnly || figure ? kReadOnly : 0u) |
                  (c.Default && c.ControlKind == Kind::PushButton ? kDefault : 0u);

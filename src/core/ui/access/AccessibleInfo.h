@@ -39,6 +39,8 @@ enum class TRole {
     HotKey,  // a field that takes a key combination
     PageTab,  // one tab of a tab row
     MenuItem,
+    ListItem,  // an item of a list
+    SpinButton,  // the arrows beside a number field
 };
 
 // State bits, combined with |.
@@ -108,6 +110,12 @@ TAccessibleInfo DescribePageTab(const TPageControl& p, int index);
 // and line breaks of the cells are read as plain text on one line.
 TAccessibleInfo DescribeGridRow(const TStringGrid& grid, int row, int nameCol, const std::vector<int>& valueCols,
                                 bool selected);
+// A grid shown as a list (a treatment list of the settings): named by the heading above it
+// (`caption`); its items are the data rows that have a text in column `nameCol`, in order.
+TAccessibleInfo DescribeGridList(const TStringGrid& grid, const std::string& caption);
+std::vector<int> GridListRows(const TStringGrid& grid, int nameCol);
+// Item `row` of such a list: named by its text in `nameCol`.
+TAccessibleInfo DescribeGridListItem(const TStringGrid& grid, int row, int nameCol, bool selected);
 // The text of link `link` of a laid-out HTML text, on one line (its text runs in reading order,
 // runs of white space one blank); empty for a link of pictures only.
 std::string LinkText(const html::THtmlLayout& layout, int link);
@@ -116,10 +124,12 @@ std::string LinkText(const html::THtmlLayout& layout, int link);
 TAccessibleInfo DescribeLink(const std::string& text, const std::string& hint, const std::string& address);
 // A standard control of the system (a child window), as the host window reads it.
 struct TNativeControl {
-    enum class Kind { PushButton, CheckBox, RadioButton, Edit, ComboBox, ProgressBar, List, HotKey, Other };
+    enum class Kind { PushButton, CheckBox, RadioButton, Edit, ComboBox, ProgressBar, List, HotKey, SpinButton, Other };
     Kind ControlKind = Kind::Other;
     std::string Text;   // a button's caption ("&" marks its key), a field's content, a hotkey's keys
-    std::string Label;  // the caption the window shows beside a field; empty when there is none
+    // What names a field: the hint it shows while empty, else the caption the window shows
+    // beside it; empty when there is neither.
+    std::string Label;
     bool Checked = false, Enabled = true, Visible = true, Focused = false, ReadOnly = false, Default = false;
     int Percent = 0;    // a progress bar's position in its range
 };
@@ -128,6 +138,14 @@ struct TNativeControl {
 TAccessibleInfo DescribeNative(const TNativeControl& c);
 // Cell (`col`, `row`) of a grid: its plain text on one line, described by its column's header.
 TAccessibleInfo DescribeGridCell(const TStringGrid& grid, int col, int row);
+// An item of a list of the system (a list view): named by its text. In a list with check boxes
+// it is checked or not, and its default action ticks or unticks it as Space does.
+struct TListItem {
+    std::string Text;
+    bool Checkable = false, Checked = false, Selected = false, Focused = false;
+    bool Enabled = true;  // the list's
+};
+TAccessibleInfo DescribeListItem(const TListItem& item);
 // Plain text drawn from a string (window caption, status texts).
 TAccessibleInfo DescribeText(std::string text);
 

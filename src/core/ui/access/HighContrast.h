@@ -12,6 +12,7 @@ struct THighContrastPalette {
     TColor Window = 0xFFFFFF;
     TColor WindowText = 0x000000;
     TColor Highlight = 0x0078D7;
+    bool operator==(const THighContrastPalette&) const = default;
 };
 
 // Accent: the channels differ by at least this much (a colour, not a grey).

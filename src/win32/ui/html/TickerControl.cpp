@@ -206,9 +206,9 @@ void TTickerControl::ReleaseBackBuffer() noexcept {
 // the items that meet it.
 void TTickerControl::RenderArea(const RECT& area) {
     if (area.right <= area.left || area.bottom <= area.top || !backDc_) return;
-    if (!brush_ || brushColor_ != model_.Color()) {
-        brush_.reset(CreateSolidBrush(ToColorRef(model_.Color())));
-        brushColor_ = model_.Color();
+    if (!brush_ || brushColor_ != Shown(model_.Color())) {
+        brushColor_ = Shown(model_.Color());
+        brush_.reset(CreateSolidBrush(ToColorRef(brushColor_)));
     }
     ::FillRect(backDc_.get(), &area, brush_.get());
     const html::TRect clip{area.left, area.top, area.right, area.bottom};
@@ -226,9 +226,25 @@ void TTickerControl::RenderArea(const RECT& area) {
     if (area.left == 0 && area.top == 0 && area.right >= backSize_.cx && area.bottom >= backSize_.cy) backValid_ = true;
 }
 
+// Under the model's lock, UI thread. Items rendered in other colours than the palette's now are
+// rendered again (same sizes: the scrolling goes on where it is).
+void TTickerControl::RefreshContrast() {
+    std::optional<ui::access::THighContrastPalette> now = HighContrast ? HighContrast() : std::nullopt;
+    if (now == contrast_) return;
+    contrast_ = now;
+    for (int i = 0; i < model_.Items().Count(); ++i) model_.Items()[i].Unprepare();
+    backValid_ = false;
+}
+
+// Under the model's lock.
+html::TColorRGB TTickerControl::Shown(html::TColorRGB look) const {
+    return contrast_ ? ui::access::HighContrastColor(look, *contrast_) : look;
+}
+
 void TTickerControl::OnPaint() {
     // The lock spans BeginPaint..EndPaint: the window's own DC is shared with the tick.
     model_.Lock();
+    RefreshContrast();  // a change of the system's colours repaints the window
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
     RECT rc{};
@@ -257,7 +273,7 @@ void TTickerControl::PrepareItem(ticker::TMarqueeItem& item) {
         if (!bmp) return;
         {
             SelectObjectGuard select(dc.get(), bmp.get());
-            unique_hbrush brush(CreateSolidBrush(ToColorRef(model_.Color())));
+            unique_hbrush brush(CreateSolidBrush(ToColorRef(Shown(model_.Color()))));
             RECT all{0, 0, size.cx, size.cy};
             ::FillRect(dc.get(), &all, brush.get());
             if (OnDrawItem) OnDrawItem(item, dc.get(), size);
@@ -312,11 +328,12 @@ void TTickerControl::PrepareItem(ticker::TMarqueeItem& item) {
     if (!bmp) return;
     {
         SelectObjectGuard select(dc.get(), bmp.get());
-        unique_hbrush brush(CreateSolidBrush(ToColorRef(model_.Color())));
+        unique_hbrush brush(CreateSolidBrush(ToColorRef(Shown(model_.Color()))));
         RECT all{0, 0, width, height};
         ::FillRect(dc.get(), &all, brush.get());
         Gdiplus::Graphics g(dc.get());
         TGdiPlusCanvas canvas(g, dpi, sources);
+        canvas.SetPalette(contrast_ ? &*contrast_ : nullptr);
         html::DrawHtmlLayout(layout, canvas, avgChar / 2, 0);
     }
     layout.Links.Offset(avgChar / 2, 0);

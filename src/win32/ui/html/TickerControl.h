@@ -11,11 +11,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/html/ImageCache.h"
 #include "ui/ticker/TickerMarquee.h"
 #include "win32/ui/BaseWindow.h"
+#include "win32/ui/SystemContrast.h"
 #include "win32/util/UniqueHandle.h"
 
 namespace quillon::win32 {
@@ -40,6 +42,9 @@ public:
     // Draws an owner-drawn item into `dc`, whose bitmap is `size` large; the handler may
     // shrink `size` to the part it used.
     std::function<void(ticker::TMarqueeItem& item, HDC dc, SIZE& size)> OnDrawItem;
+    // The high-contrast palette, asked at each repaint of the window (UI thread): while it holds
+    // a palette the ticker draws its colour, its text and its links in the system's colours.
+    HighContrastSource HighContrast = SystemHighContrast;
 
     bool TimerRunning() const noexcept { return timerId_ != 0; }
     // One tick on the calling thread (benchmarks); the same work the timer does.
@@ -60,6 +65,8 @@ private:
     void ReleaseBackBuffer() noexcept;
     void RenderArea(const RECT& area);
     void OnPaint();
+    void RefreshContrast();
+    html::TColorRGB Shown(html::TColorRGB look) const;
     void UpdateCursor();
 
     ticker::TTickerMarquee model_;
@@ -78,6 +85,8 @@ private:
     unique_hdc itemDc_;          // for copying item bitmaps
     unique_hbrush brush_;
     html::TColorRGB brushColor_ = 0;
+    // The palette the items and the back buffer were rendered with (under the model's lock).
+    std::optional<ui::access::THighContrastPalette> contrast_;
 };
 
 // The home page's result ticker placed just above the optimise button (`buttonRect` in the
