@@ -12,17 +12,18 @@
 namespace quillon::win32 {
 
 // The palette while high contrast is on (window, text and highlight colours of the system);
-// nothing while it is off.
+// nothing while it is off. Asked of the system once and kept until a window is told of a change
+// (IsContrastChange): under Wine each question is several server round trips and a registry
+// read, and every paint asks.
 std::optional<ui::access::THighContrastPalette> SystemHighContrast();
 
 // Where a window asks for the palette at paint time: the system by default, a fixed one in tests.
 using HighContrastSource = std::function<std::optional<ui::access::THighContrastPalette>()>;
 
 // A message that tells a top-level window its colours may have changed: the system's colours
-// or its high-contrast mode.
-inline bool IsContrastChange(UINT msg, WPARAM wp) {
-    return msg == WM_SYSCOLORCHANGE || (msg == WM_SETTINGCHANGE && wp == SPI_SETHIGHCONTRAST);
-}
+// or its high-contrast mode. Such a message also makes the next SystemHighContrast() ask the
+// system again.
+bool IsContrastChange(UINT msg, WPARAM wp);
 
 // A standard control's colours as its parent answers WM_CTLCOLOR*: the look's text colour on
 // the look's background, or their high-contrast counterparts. Keeps the background's brush.

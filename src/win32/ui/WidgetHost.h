@@ -102,7 +102,7 @@ public:
     // A change of the system's colours or of its high-contrast mode repaints the controls (the
     // message is left to the window as well).
     bool OnAccessibilityMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
-        if (window_ && (msg == WM_SYSCOLORCHANGE || (msg == WM_SETTINGCHANGE && wp == SPI_SETHIGHCONTRAST)))
+        if (IsContrastChange(msg, wp) && window_)
             RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
         return window_ && access_.OnMessage(window_, msg, wp, lp, result);
     }
