@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "../ui_window/TestWindow.h"
 #include "app/HostCommon.h"
 #include "app/MainWindow.h"
 #include "win32/util/UniqueHandle.h"
@@ -14,28 +15,16 @@
 namespace quillon {
 namespace {
 
-void Pump(DWORD ms) {
-    const DWORD end = GetTickCount() + ms;
-    MSG m;
-    while (GetTickCount() < end) {
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        Sleep(10);
-    }
-}
-
 TEST(SearchBox, RedTextOnWhiteBecomesTheSystemsColoursInHighContrast) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     app::MainWindow window;
     ASSERT_TRUE(window.Create(SW_SHOW, false));
-    Pump(1000);
+    uitest::PumpFor(1000);
     const HWND search = GetDlgItem(window.hwnd(), app::kIdSearch);
     ASSERT_NE(search, nullptr);
     SetWindowTextW(search, L"kein solcher Prozess");  // nothing found: red
-    Pump(100);
+    uitest::PumpFor(100);
     std::optional<ui::access::THighContrastPalette> contrast;
     window.SetHighContrastSource([&] { return contrast; });
     win32::unique_hdc dc(CreateCompatibleDC(nullptr));
@@ -60,7 +49,7 @@ TEST(SearchBox, RedTextOnWhiteBecomesTheSystemsColoursInHighContrast) {
     EXPECT_EQ(high.back, RGB(0, 0, 0));
     EXPECT_EQ(high.brush, RGB(0, 0, 0));
     PostMessageW(window.hwnd(), WM_CLOSE, 0, 0);
-    Pump(1500);
+    uitest::PumpFor(1500);
 }
 
 }  // namespace
