@@ -548,6 +548,29 @@ void GridWidget::DoubleClick(int x, int y) {
     if (row >= 1 && row < model_.RowCount() && onDoubleClick) onDoubleClick(row);
 }
 
+bool GridWidget::KeyDown(UINT vk, bool) {
+    const int last = model_.RowCount() - 1;  // row 0 is the header
+    if (!model_.Enabled || last < 1) return false;
+    const int current = selectedRow >= 1 && selectedRow <= last ? selectedRow : 0;
+    int next = current;
+    switch (vk) {
+        case VK_UP: next = current > 1 ? current - 1 : 1; break;
+        case VK_DOWN: next = std::min(current + 1, last); break;
+        case VK_HOME: next = 1; break;
+        case VK_END: next = last; break;
+        case VK_DELETE:
+            if (current < 1 || !onDoubleClick) return false;
+            onDoubleClick(current);
+            // The selection stays at its place: on the next entry, or the last one left.
+            selectedRow = model_.RowCount() > 1 ? std::min(current, model_.RowCount() - 1) : -1;
+            return true;
+        default: return false;
+    }
+    if (next == current) return false;
+    selectedRow = next;
+    return true;
+}
+
 void GridWidget::Paint(Painter& p, const WidgetState&) {
     const ui::TBounds b = Bounds();
     p.Fill(b, model_.Enabled ? 0xFFFFFF : 0xF4F4F4);

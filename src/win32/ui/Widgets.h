@@ -356,10 +356,12 @@ public:
     bool ModelVisible() const override { return model_.Visible; }
     // A disabled grid takes no input at all: no selection, no double click, no key.
     bool Interactive() const override { return model_.Enabled; }
-    bool TabStop() const override { return false; }  // mouse only: rows are picked by a click
+    // A stop while it has entries. Up, Down, Home and End move the selection; Delete does to the
+    // selected entry what a double click does (onDoubleClick).
+    bool TabStop() const override { return model_.Enabled && model_.RowCount() > 1; }
     void Click(int x, int y) override;
     void DoubleClick(int x, int y) override;
-    bool KeyDown(UINT vk, bool repeat) override { return model_.Enabled && Widget::KeyDown(vk, repeat); }
+    bool KeyDown(UINT vk, bool repeat) override;
     // Screen readers: with a caption (the heading above it) the grid reads as a list of its
     // entries, named by the text of the stretched column (or the first); without one it is left out.
     std::string caption;

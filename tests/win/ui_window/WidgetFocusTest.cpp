@@ -173,6 +173,48 @@ TEST(WidgetFocus, KeysRunTheEventsOfTheFocusedControl) {
     }
 }
 
+// A treatment list: a stop while it has entries; the arrows pick an entry and Delete removes it
+// as a double click does.
+TEST(WidgetFocus, ListKeysPickAnEntryAndDeleteRemovesIt) {
+    FocusWindow w;
+    ui::TGlowButton button{"btn"};
+    ui::TStringGrid list{"list", 2, 1};
+    w.Add<GlowButtonWidget>("btn", {10, 10, 60, 24}, {}, button, Glyph::Text, kPanelButtonColors, [] {});
+    auto& grid = w.Add<GridWidget>("list", {10, 40, 200, 120}, {}, list);
+    grid.onDoubleClick = [&](int row) { list.DeleteRow(row); };
+    EXPECT_EQ(w.Walk(2, false), "btn btn") << "an empty list is no stop";
+    for (const char* name : {"a.exe", "b.exe", "c.exe"}) {
+        list.AppendRow();
+        list.SetCell(1, list.RowCount() - 1, name);
+    }
+    w.FocusOn("list");
+    using R = WidgetHost::KeyResult;
+    struct Step {
+        UINT vk;
+        R result;
+        const char* state;  // selected row, then the entries left
+    };
+    const Step steps[] = {
+        {VK_DOWN, R::ModelChanged, "1 a.exe b.exe c.exe"},
+        {VK_DOWN, R::ModelChanged, "2 a.exe b.exe c.exe"},
+        {VK_END, R::ModelChanged, "3 a.exe b.exe c.exe"},
+        {VK_DOWN, R::Ignored, "3 a.exe b.exe c.exe"},  // no entry beyond the last
+        {VK_HOME, R::ModelChanged, "1 a.exe b.exe c.exe"},
+        {VK_UP, R::Ignored, "1 a.exe b.exe c.exe"},
+        {VK_DOWN, R::ModelChanged, "2 a.exe b.exe c.exe"},
+        {VK_DELETE, R::ModelChanged, "2 a.exe c.exe"},  // the next entry is selected
+        {VK_DELETE, R::ModelChanged, "1 a.exe"},         // the last one went: the one before
+        {VK_DELETE, R::ModelChanged, "-1"},
+        {VK_DELETE, R::Ignored, "-1"},
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(w.host.OnKeyDown(s.vk, 1), s.result) << "key " << s.vk;
+        std::string state = std::to_string(grid.selectedRow);
+        for (int r = 1; r < list.RowCount(); ++r) state += ' ' + list.Cell(1, r);
+        EXPECT_EQ(state, s.state) << "key " << s.vk;
+    }
+}
+
 TEST(WidgetFocus, TrackBarKeysMoveThePositionAndFireTheModelEvent) {
     FocusWindow w;
     ui::TTrackBar mode{"tbRookieExpoeriencedExpert", 0, 2, 1};
