@@ -278,7 +278,7 @@ TAccessibleInfo DescribeGridListItem(const TStringGrid& grid, int row, int nameC
     item.Selected = selected;
     item.Enabled = grid.Enabled;
     TAccessibleInfo info = DescribeListItem(item);
-    info.State &= ~static_cast<unsigned>(kFocusable);  // rows are picked with the mouse
+    info.State &= ~static_cast<unsigned>(kFocusable);  // the list takes the focus, not its entries
     return info;
 }
 
