@@ -16,7 +16,11 @@
 // Under Wine the system's figures of another process are incomplete (no private bytes, coarse
 // times), so CPU time and memory are read where Wine keeps them, in the Linux process of each
 // program (Z:\proc\PID: schedstat of every thread in nanoseconds; smaps_rollup). "Private" is
-// Private_Clean + Private_Dirty there: memory only this process holds.
+// what Windows counts as committed private bytes: anonymous memory, in RAM or swapped out
+// (Anonymous + Swap there). Pages of the mapped exe and DLL files are not in it: Linux counts
+// them as private (Private_Clean) only while no other process maps the same page, so they swung
+// by megabytes with each short-lived child that happened to run at the moment of reading.
+// Committed pages never touched get no page on Linux and are not counted.
 
 #include <windows.h>
 #include <psapi.h>
@@ -139,7 +143,7 @@ double RollupMiB(long pid, const char* name) {
     return std::strtod(text.c_str() + at + std::strlen(name) + 2, nullptr) / 1024.0;
 }
 
-double PrivateMiB(long pid) { return RollupMiB(pid, "Private_Clean") + RollupMiB(pid, "Private_Dirty"); }
+double PrivateMiB(long pid) { return RollupMiB(pid, "Anonymous") + RollupMiB(pid, "Swap"); }
 
 // CPU share of one core of each process over `windows` windows of `seconds`: the medians.
 std::vector<double> IdleShares(const std::vector<long>& processes, int windows, int seconds) {
