@@ -62,5 +62,32 @@ TEST(HtmlLabelLinkKeys, TabStopArrowsAndEnterClickTheFocusedLink) {
     DestroyWindow(parent);
 }
 
+// A hidden label (on a page not shown) is not laid out for its links: its pictures may still be
+// drawing on another thread at start-up. It becomes a tab stop when it is shown.
+TEST(HtmlLabelLinkKeys, HiddenLabelLearnsItsLinksWhenShown) {
+    const HWND parent = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 200,
+                                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(parent, nullptr);
+    auto label = std::make_unique<THtmlLabel>();
+    ASSERT_TRUE(label->Create(parent, {0, 0, 360, 40}, 1, false));
+    int pictureAsks = 0;
+    label->SetImages([&]() -> HIMAGELIST {
+        ++pictureAsks;
+        return nullptr;
+    });
+    label->SetText("<img src=\"idx:0\"> <a href=\"one\">eins</a>");
+    label->SetLinkKeys(true);
+    EXPECT_EQ(pictureAsks, 0) << "a hidden label was laid out";
+    EXPECT_EQ(GetWindowLongPtrW(label->hwnd(), GWL_STYLE) & WS_TABSTOP, 0);
+
+    ShowWindow(label->hwnd(), SW_SHOWNA);
+    EXPECT_GT(pictureAsks, 0);
+    EXPECT_NE(GetWindowLongPtrW(label->hwnd(), GWL_STYLE) & WS_TABSTOP, 0);
+    EXPECT_EQ(label->FocusLink(), 0);
+
+    label.reset();
+    DestroyWindow(parent);
+}
+
 }  // namespace
 }  // namespace quillon::win32

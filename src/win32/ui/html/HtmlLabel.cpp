@@ -154,6 +154,11 @@ bool THtmlLabel::HasScrollBar() {
 
 void THtmlLabel::SetLinkKeys(bool value) {
     linkKeys_ = value;
+    // A hidden label learns its links when it is shown, as it lays out then (see Relayout).
+    if (hwnd_ && !(GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE)) {
+        shownStatePending_ = true;
+        return;
+    }
     UpdateLinkFocus();
 }
 
