@@ -102,8 +102,15 @@ std::string ReadLinuxFile(const std::wstring& path) {
     return text;
 }
 
-// The Linux process that runs `exe` (the newest when there are several), 0 when none.
-long LinuxPid(const std::string& exe) {
+// The Linux process that runs `exe` from this bench's folder (the newest when there are
+// several), 0 when none. Wine shows the program's Windows path as the process's command line;
+// the folder keeps a second Quillon on the machine (another prefix, another build) out.
+long LinuxPid(const std::string& name) {
+    const std::wstring dir = ExeDir();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, dir.c_str(), static_cast<int>(dir.size()), nullptr, 0, nullptr, nullptr);
+    std::string exe(static_cast<std::size_t>(std::max(n, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, dir.c_str(), static_cast<int>(dir.size()), exe.data(), n, nullptr, nullptr);
+    exe += "\\" + name;
     long best = 0;
     WIN32_FIND_DATAW fd;
     HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &fd);
@@ -248,7 +255,15 @@ void Idle(const Options& o, RunningQuillon& q) {
                     "processor load %.3f %%\n",
                     what, o.windows, o.windowSeconds, s[1], s[0], s[2], s[3]);
     };
-    print("expanded with the grid", IdleShares({quillonPid, refPid, snapPid, probePid}, o.windows, o.windowSeconds));
+    // The clicks that opened the grid left the mouse resting on it. There Wine checks every few
+    // hundred milliseconds whether the mouse has left a window that asked to hear of it (the
+    // grid, for its hover row); Windows tells that without asking. Measured both ways.
+    print("expanded with the grid, mouse resting on it",
+          IdleShares({quillonPid, refPid, snapPid, probePid}, o.windows, o.windowSeconds));
+    SetCursorPos(0, 0);  // outside the window, which stays the active one
+    Sleep(3000);
+    print("expanded with the grid, mouse elsewhere",
+          IdleShares({quillonPid, refPid, snapPid, probePid}, o.windows, o.windowSeconds));
     if (o.children > 0) {
         Children kids(o.children);
         std::printf("started %d idle processes\n", static_cast<int>(kids.list.size()));
