@@ -254,10 +254,11 @@ void MainWindow::CreateMonitors() {
         fm_->RefreshProcList(*plm_);
         Refresh(false);
     });
-    sysMon_ = std::make_unique<win32::TSysMonitor>(1000);
+    // Memory, load and the cores' counters: one thread, one hand-over and one repaint a second.
+    sysMon_ = std::make_unique<win32::TSysMonitor>(1000, win32::TSysMonitor::WithProcessorCounters{});
     fm_->SetSysMon(sysMon_.get());
-    perfMon_ = std::make_unique<win32::TPerfMonitor>(1000);
-    form_->load.SetMonitors(sysMon_.get(), perfMon_.get());
+    perfMon_ = sysMon_->ProcessorCounters();
+    form_->load.SetMonitors(sysMon_.get(), perfMon_);
     form_->load.InitCoreCounters();
     sysMon_->SetOnInterval([this] {
         // Free memory changes by a few KiB nearly every second; repaint only what shows it.
@@ -282,18 +283,18 @@ void MainWindow::CreateMonitors() {
 }
 
 void MainWindow::ResumeMonitors() {
-    for (IIntervalMonitor* m : std::initializer_list<IIntervalMonitor*>{plm_.get(), sysMon_.get(), perfMon_.get()})
-        if (m) m->Resume();
+    for (IIntervalMonitor* m : std::initializer_list<IIntervalMonitor*>{plm_.get(), sysMon_.get()})
+        if (m) m->Resume();  // the cores' counters ride on the system monitor's thread
 }
 
 void MainWindow::StopMonitors() {
-    for (IIntervalMonitor* m : std::initializer_list<IIntervalMonitor*>{plm_.get(), sysMon_.get(), perfMon_.get()})
+    for (IIntervalMonitor* m : std::initializer_list<IIntervalMonitor*>{plm_.get(), sysMon_.get()})
         if (m) m->RunPendingDeliveries();
     if (fm_) fm_->SetSysMon(nullptr);
     if (actions_) actions_->monitor = nullptr;
     plm_.reset();
+    perfMon_ = nullptr;  // goes with the system monitor
     sysMon_.reset();
-    perfMon_.reset();
     if (form_) form_->load.SetMonitors(nullptr, nullptr);
 }
 

@@ -256,7 +256,7 @@ private:
     bool tickerFailed_ = false;   // its window could not be made: not tried again
     std::unique_ptr<win32::TProcListMonitor> plm_;
     std::unique_ptr<win32::TSysMonitor> sysMon_;
-    std::unique_ptr<win32::TPerfMonitor> perfMon_;
+    win32::TPerfMonitor* perfMon_ = nullptr;  // rides on sysMon_, which owns it
 
     // ---- action menu, info panel and links (ActionLinks.cpp); after fm_ and form_ ----
     void CreateActions();

@@ -42,6 +42,13 @@ CounterPath ParseCounterPath(const std::string& path) {
 TPerfMonitor::TPerfMonitor(unsigned intervalMs)
     : thread_(std::make_unique<TMonitorThread>(intervalMs, [this] { Sample(); })) {}
 
+TPerfMonitor::TPerfMonitor(RidingOn riding) : host_(&riding.host) {}
+
+void TPerfMonitor::SetOnInterval(std::function<void()> handler) {
+    if (thread_) thread_->SetOnInterval(std::move(handler));
+    else ridingHandler_ = std::move(handler);
+}
+
 TPerfMonitor::Family TPerfMonitor::FamilyOf(const CounterPath& p) {
     if (!p.valid || !EqualsNoCase(p.counter, "% Processor Time")) return Family::None;
     if (EqualsNoCase(p.object, "Processor")) return Family::Processor;

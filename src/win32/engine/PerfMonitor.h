@@ -30,18 +30,34 @@ public:
     static constexpr unsigned kDefaultInterval = 1000;  // ms
 
     explicit TPerfMonitor(unsigned intervalMs = kDefaultInterval);  // UI thread; suspended
+    // Riding on another monitor's thread (see TSysMonitor): no thread of its own; it samples in
+    // each of the host's rounds and its event runs in the host's delivery. The host owns it.
+    struct RidingOn {
+        IIntervalMonitor& host;
+    };
+    explicit TPerfMonitor(RidingOn riding);
 
     bool GetCounterInstances(const std::string& path, std::vector<std::string>& instances) override;
     bool AddCounter(const std::string& path) override;
     double ReadCounter(const std::string& path) const override;
 
-    unsigned Interval() const override { return thread_->Interval(); }
-    void SetInterval(unsigned milliseconds) override { thread_->SetInterval(milliseconds); }
-    void SetOnInterval(std::function<void()> handler) override { thread_->SetOnInterval(std::move(handler)); }
-    void Resume() override { thread_->Resume(); }
-    void RunPendingDeliveries() override { thread_->RunPendingDeliveries(); }
+    // Riding, these are the host's (its interval, its pending deliveries; it resumes the thread).
+    unsigned Interval() const override { return thread_ ? thread_->Interval() : host_->Interval(); }
+    void SetInterval(unsigned milliseconds) override {
+        if (thread_) thread_->SetInterval(milliseconds);
+        else host_->SetInterval(milliseconds);
+    }
+    void SetOnInterval(std::function<void()> handler) override;
+    void Resume() override {
+        if (thread_) thread_->Resume();
+    }
+    void RunPendingDeliveries() override {
+        if (thread_) thread_->RunPendingDeliveries();
+        else host_->RunPendingDeliveries();
+    }
 
 private:
+    friend class TSysMonitor;  // the host of a riding monitor samples it and runs its event
     enum class Family { None, Processor, ProcessorInformation };
     struct Times {
         std::uint64_t idle = 0, kernel = 0, user = 0;
@@ -63,7 +79,9 @@ private:
     bool watchProcessorInformation_ = false;
     std::vector<std::string> watchedSingles_;  // "family|instance" of paths added one by one
 
-    std::unique_ptr<TMonitorThread> thread_;  // last
+    IIntervalMonitor* host_ = nullptr;     // riding: the monitor whose thread samples this one
+    std::function<void()> ridingHandler_;  // riding: UI thread
+    std::unique_ptr<TMonitorThread> thread_;  // last; none while riding
 };
 
 }  // namespace quillon::win32

@@ -18,6 +18,27 @@ double CpuLoadPercent(std::uint64_t idleDelta, std::uint64_t kernelDelta, std::u
 TSysMonitor::TSysMonitor(unsigned intervalMs)
     : thread_(std::make_unique<TMonitorThread>(intervalMs, [this] { Sample(); })) {}
 
+TSysMonitor::TSysMonitor(unsigned intervalMs, WithProcessorCounters)
+    : perf_(std::make_unique<TPerfMonitor>(TPerfMonitor::RidingOn{*this})),
+      thread_(std::make_unique<TMonitorThread>(intervalMs, [this] {
+          Sample();
+          perf_->Sample();
+      })) {
+    SetOnInterval(nullptr);  // the riding counters' event runs also while this monitor has none
+}
+
+TSysMonitor::~TSysMonitor() { *alive_ = false; }
+
+void TSysMonitor::SetOnInterval(std::function<void()> handler) {
+    thread_->SetOnInterval([this, alive = alive_, handler = std::move(handler)] {
+        if (handler) handler();
+        // The handler may have freed this monitor (a shutdown in a nested message loop).
+        if (!*alive || !perf_) return;
+        const std::function<void()> riding = perf_->ridingHandler_;  // it may free us too
+        if (riding) riding();
+    });
+}
+
 void TSysMonitor::Sample() {
     MEMORYSTATUSEX memory{};
     memory.dwLength = sizeof(memory);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "MonitorTestSupport.h"
 #include "win32/engine/PerfMonitor.h"
@@ -126,6 +129,47 @@ TEST(PerfMonitor, ReadsWatchedCoresAndSeesABusyChild) {
     // A path that was not added reads 0.
     EXPECT_EQ(0.0, monitor.ReadCounter("\\Processor Information(_Total)\\% Processor Time"));
     EXPECT_EQ(0.0, monitor.ReadCounter("\\Processor(99)\\% Processor Time"));
+}
+
+// The cores' counters riding on the system monitor: sampled on its thread, their event right
+// after the system monitor's in the same delivery; a handler that frees the monitor ends it there.
+TEST(SysMonitor, ProcessorCountersRideInTheSameDelivery) {
+    auto sys = std::make_unique<TSysMonitor>(50, TSysMonitor::WithProcessorCounters{});
+    TPerfMonitor* perf = sys->ProcessorCounters();
+    ASSERT_NE(perf, nullptr);
+    EXPECT_EQ(50u, perf->Interval());
+    std::vector<std::string> instances;
+    ASSERT_TRUE(perf->GetCounterInstances(kProcessorPath, instances));
+    ASSERT_TRUE(perf->AddCounter(kProcessorPath));
+    std::string events;
+    sys->SetOnInterval([&] { events += 's'; });
+    perf->SetOnInterval([&] { events += 'p'; });
+    perf->Resume();  // no thread of its own
+    PumpFor(200);
+    EXPECT_EQ("", events);
+
+    sys->Resume();
+    ChildProcess busy(L"--busy");
+    ASSERT_TRUE(busy.Started());
+    double highest = 0.0;
+    for (int round = 0; round < 10 && highest <= 20.0; ++round) {
+        const std::size_t target = events.size() + 2;
+        ASSERT_TRUE(PumpUntil([&] { return events.size() >= target; }, 5000));
+        for (const auto& instance : instances)
+            highest = std::max(highest, perf->ReadCounter("\\Processor(" + instance + ")\\% Processor Time"));
+    }
+    EXPECT_GT(highest, 20.0) << "the riding counters were not sampled";
+    ASSERT_EQ(0u, events.size() % 2);
+    for (std::size_t i = 0; i < events.size(); ++i) EXPECT_EQ(i % 2 ? 'p' : 's', events[i]) << events;
+
+    events.clear();
+    sys->SetOnInterval([&] {
+        events += 'x';
+        sys.reset();  // the riding counters go with it; their event must not run
+    });
+    ASSERT_TRUE(PumpUntil([&] { return !sys; }, 5000));
+    PumpFor(200);
+    EXPECT_EQ("x", events);
 }
 
 }  // namespace
