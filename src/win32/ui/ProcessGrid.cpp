@@ -660,7 +660,10 @@ LONG ProcessGridWindow::RowId(int row) const {
     const ui::TStringGrid& g = model_.gridProcesses;
     if (row < 1 || row >= g.RowCount() || g.Cell(ui::kColName, row).empty()) return 0;
     const std::string key = g.Cell(ui::kColPid, row) + '|' + g.Cell(ui::kColName, row);
-    if (const auto it = rowIds_.find(key); it != rowIds_.end()) return it->second;
+    if (const auto it = rowIds_.find(key); it != rowIds_.end()) {
+        rowHints_[it->second] = row;
+        return it->second;
+    }
     if (rowIds_.size() > 2 * static_cast<std::size_t>(g.RowCount()) + 64 || nextRowId_ >= kFirstWindowId) {
         // Forget the processes that have gone. Ids run out only after tens of thousands of
         // processes came and went: then every row is numbered anew.
@@ -670,17 +673,23 @@ LONG ProcessGridWindow::RowId(int row) const {
             if (it != rowIds_.end()) listed.insert(*it);
         }
         rowIds_ = std::move(listed);
+        rowHints_.clear();
         if (nextRowId_ >= kFirstWindowId) {
             rowIds_.clear();
             nextRowId_ = 1;
         }
     }
     rowIds_[key] = nextRowId_;
+    rowHints_[nextRowId_] = row;
     return nextRowId_++;
 }
 
 int ProcessGridWindow::RowOfId(LONG id) const {
-    for (int row = 1; id > 0 && row < model_.gridProcesses.RowCount(); ++row)
+    if (id <= 0) return 0;
+    // The row where the id was last seen, checked: a screen reader asks row after row, and a
+    // search through all rows for each would cost the square of the rows at every change check.
+    if (const auto hint = rowHints_.find(id); hint != rowHints_.end() && RowId(hint->second) == id) return hint->second;
+    for (int row = 1; row < model_.gridProcesses.RowCount(); ++row)
         if (RowId(row) == id) return row;
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/Geometry.h"
@@ -136,6 +137,7 @@ private:
     std::vector<int> seenWidth_;    // per column: the widest content seen (design pixels)
     std::vector<bool> userSized_;   // per column: the user has dragged its width
     mutable std::map<std::string, LONG> rowIds_;  // process id and name -> row id
+    mutable std::unordered_map<LONG, int> rowHints_;  // row id -> the row it was last seen in
     mutable LONG nextRowId_ = 1;
     AccessibleHost access_{static_cast<AccessibleSource&>(*this)};  // last: disconnects first
 };
