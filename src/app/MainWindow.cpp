@@ -98,7 +98,6 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     ResumeMonitors();
     // The child controls show what the settings and the active profile put into their models.
     for (ChildSlot& c : children_) c.control->Sync();
-    ActivateReceiver();
     SetWindowTextW(hwnd, win32::ToWide(kMainWindowCaption).c_str());
     // With the switch "hide" the window never flashes up: the deferred work sends it to the tray,
     // and a window that was maximised comes back maximised from there.
@@ -106,6 +105,9 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     ShowWindow(hwnd, startHidden ? SW_HIDE : maximizeAtStart_ ? SW_SHOWMAXIMIZED : showCommand);
     life_.FormShow();
     UpdateWindow(hwnd);
+    // The mailbox a second start hands over through opens once the window shows; no message
+    // is read before the message loop runs in either order.
+    ActivateReceiver();
     return true;
 }
 

@@ -14,9 +14,7 @@ constexpr UINT kAnimationMs = 250;
 
 TrayIconHost::TrayIconHost(HWND owner, UINT callbackMessage, UINT_PTR animationTimerId, const ui::TTrayIcon& model)
     : owner_(owner), callback_(callbackMessage), timerId_(animationTimerId), model_(model),
-      taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {
-    RebuildIcons(96);
-}
+      taskbarCreated_(RegisterWindowMessageW(L"TaskbarCreated")) {}  // pictures: drawn when first shown
 
 TrayIconHost::~TrayIconHost() {
     if (animating_ && owner_) KillTimer(owner_, timerId_);
@@ -28,6 +26,11 @@ void TrayIconHost::RebuildIcons(UINT) {
     const int size = GetSystemMetrics(SM_CXSMICON) > 0 ? GetSystemMetrics(SM_CXSMICON) : 16;
     for (int i = 0; i < kTrayIconCount; ++i) icons_[static_cast<std::size_t>(i)] = MakeTrayIcon(i, size);
     if (shown_) Modify(NIF_ICON);
+}
+
+HICON TrayIconHost::ShownIcon() {
+    if (!icons_[0]) RebuildIcons(0);
+    return icons_[static_cast<std::size_t>(image_)].get();
 }
 
 NOTIFYICONDATAW TrayIconHost::BaseData() const {
@@ -42,7 +45,7 @@ bool TrayIconHost::Add() {
     NOTIFYICONDATAW nid = BaseData();
     nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     nid.uCallbackMessage = callback_;
-    nid.hIcon = icons_[static_cast<std::size_t>(image_)].get();
+    nid.hIcon = ShownIcon();
     wcsncpy_s(nid.szTip, ToWide(hint_).c_str(), _TRUNCATE);
     shown_ = Shell_NotifyIconW(NIM_ADD, &nid) != FALSE;
     if (shown_) {
@@ -62,7 +65,7 @@ void TrayIconHost::Remove() {
 void TrayIconHost::Modify(UINT flags) {
     NOTIFYICONDATAW nid = BaseData();
     nid.uFlags = flags;
-    nid.hIcon = icons_[static_cast<std::size_t>(image_)].get();
+    nid.hIcon = ShownIcon();
     wcsncpy_s(nid.szTip, ToWide(hint_).c_str(), _TRUNCATE);
     Shell_NotifyIconW(NIM_MODIFY, &nid);
 }
@@ -104,7 +107,7 @@ void TrayIconHost::OnTaskbarCreated() {
     if (!model_.Visible || Add()) return;
     NOTIFYICONDATAW nid = BaseData();
     nid.uFlags = NIF_ICON | NIF_TIP;
-    nid.hIcon = icons_[static_cast<std::size_t>(image_)].get();
+    nid.hIcon = ShownIcon();
     wcsncpy_s(nid.szTip, ToWide(hint_).c_str(), _TRUNCATE);
     shown_ = Shell_NotifyIconW(NIM_MODIFY, &nid) != FALSE;
 }

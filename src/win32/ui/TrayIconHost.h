@@ -38,6 +38,7 @@ public:
 
 private:
     NOTIFYICONDATAW BaseData() const;
+    HICON ShownIcon();  // the current picture; the pictures are drawn on first use
     bool Add();
     void Remove();
     void Modify(UINT flags);
