@@ -36,6 +36,7 @@
 
 #include "../../tests/e2e/E2eSupport.h"
 #include "../../tests/e2e/Screenshot.h"
+#include "win32/util/WinString.h"
 
 using namespace quillon;
 using namespace quillon::e2e;
@@ -102,15 +103,11 @@ std::string ReadLinuxFile(const std::wstring& path) {
     return text;
 }
 
-// The Linux process that runs `exe` from this bench's folder (the newest when there are
+// The Linux process that runs `name` from this bench's folder (the newest when there are
 // several), 0 when none. Wine shows the program's Windows path as the process's command line;
 // the folder keeps a second Quillon on the machine (another prefix, another build) out.
 long LinuxPid(const std::string& name) {
-    const std::wstring dir = ExeDir();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, dir.c_str(), static_cast<int>(dir.size()), nullptr, 0, nullptr, nullptr);
-    std::string exe(static_cast<std::size_t>(std::max(n, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, dir.c_str(), static_cast<int>(dir.size()), exe.data(), n, nullptr, nullptr);
-    exe += "\\" + name;
+    const std::string exe = win32::ToUtf8(ExeDir()) + "\\" + name;
     long best = 0;
     WIN32_FIND_DATAW fd;
     HANDLE find = FindFirstFileW(L"Z:\\proc\\*", &fd);
