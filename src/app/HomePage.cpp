@@ -144,6 +144,9 @@ void MainWindow::CreateSearchBox() {
         InvalidateRect(search_->hwnd(), nullptr, FALSE);
         OnGridEvent();
     });
+    // Made when the cards first show: the finder may have set the text and its colour before.
+    const ui::TColor c = search.FontColor;
+    search_->textColor = RGB(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c));
     AddChild(kIdSearch, *search_, [this] { search_->Place(layout_.edtSearch, dpi_, OnCard(ui::kCardHome)); });
 }
 

@@ -29,8 +29,8 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
                                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
     if (!RegisterWindowClass(kClassName, icon, smallIcon_.get())) return false;
 
-    // The caption is set once the window is built, right before it shows: whoever finds the
-    // window by its caption finds it ready.
+    // The caption is set once the window is built and shown: whoever finds the window by its
+    // caption finds it ready.
     HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kClassName, L"",
                                 WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU |
                                     WS_CLIPCHILDREN,
@@ -98,11 +98,11 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     ResumeMonitors();
     // The child controls show what the settings and the active profile put into their models.
     for (ChildSlot& c : children_) c.control->Sync();
-    SetWindowTextW(hwnd, win32::ToWide(kMainWindowCaption).c_str());
     // With the switch "hide" the window never flashes up: the deferred work sends it to the tray,
     // and a window that was maximised comes back maximised from there.
     showMaximizedFromTray_ = startHidden && maximizeAtStart_;
     ShowWindow(hwnd, startHidden ? SW_HIDE : maximizeAtStart_ ? SW_SHOWMAXIMIZED : showCommand);
+    SetWindowTextW(hwnd, win32::ToWide(kMainWindowCaption).c_str());
     life_.FormShow();
     UpdateWindow(hwnd);
     // The mailbox a second start hands over through opens once the window shows; no message
@@ -199,15 +199,52 @@ win32::HtmlLabelBinding& MainWindow::AddHtml(const ui::TLabel& model, std::funct
 }
 
 void MainWindow::CreateChildControls() {
-    // Created after the drawn controls and in this order: it is their order for Tab.
+    // After the drawn controls. The search box, the options' fields and the grid (in this order
+    // around the profile box) follow when the cards first show.
+    CreateProfileBox();
+}
+
+void MainWindow::MakeCardWindows() {
+    cardWindowsMade_ = true;
+    HWND profiles = profiles_ ? profiles_->hwnd() : nullptr;
+    HWND last = GetWindow(hwnd_, GW_CHILD);
+    if (last) last = GetWindow(last, GW_HWNDLAST);
     CreateSearchBox();
     CreateOptionsFields();
-    CreateProfileBox();
+    // The new windows stand at the end; the search box and the options' fields go before the
+    // profile box, the grid after it.
+    if (profiles) {
+        std::vector<HWND> made;
+        for (HWND c = last ? GetWindow(last, GW_HWNDNEXT) : GetWindow(hwnd_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            made.push_back(c);
+        for (HWND c : made) {
+            HWND before = GetWindow(profiles, GW_HWNDPREV);
+            SetWindowPos(c, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+        }
+    }
     CreateProcessGrid();
+    if (grid_ && profiles)
+        SetWindowPos(grid_->hwnd(), profiles, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+void MainWindow::MakeHtmlWindow(std::size_t slot) {
+    win32::HtmlLabelBinding& label = *html_[slot].binding;
+    if (!label.MakeWindow()) return;
+    // After the window of the label before it (the labels were made before the other child windows).
+    HWND after = HWND_TOP;
+    for (std::size_t i = slot; i-- > 0;)
+        if (HWND h = html_[i].binding->hwnd()) {
+            after = h;
+            break;
+        }
+    SetWindowPos(label.hwnd(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
 void MainWindow::AddChild(int id, win32::ChildControl& control, std::function<void()> place) {
     control.SetFont(ChildFont());
+    // Placed before it shows its text: an edit field given its text at the size it was made
+    // with scrolls the text out of sight and keeps it there when it grows.
+    place();
     control.Sync();
     children_.push_back(ChildSlot{id, &control, std::move(place)});
 }
@@ -238,9 +275,15 @@ void MainWindow::Relayout() {
     layout_ = ui::ComputeMainLayout(w, h);
     form_->load.pnlBadGuys.Top = layout_.pnlBadGuys.Top;
     form_->btnExpandCollaps.Caption = w > ui::kFormMinWidth ? "<" : ">";
+    if (layout_.cardsVisible && !cardWindowsMade_) MakeCardWindows();
     for (ChildSlot& c : children_) c.place();
     PlaceProcessGrid();
-    for (HtmlSlot& h : html_) h.binding->Place(h.bounds(), dpi_, !h.visible || h.visible());
+    for (std::size_t i = 0; i < html_.size(); ++i) {
+        HtmlSlot& h = html_[i];
+        const bool shown = (!h.visible || h.visible()) && h.model->Visible;
+        if (shown && !h.binding->hwnd()) MakeHtmlWindow(i);
+        h.binding->Place(h.bounds(), dpi_, shown);
+    }
     PlaceTicker();
     host_.Invalidate();
 }
@@ -272,6 +315,7 @@ void MainWindow::Refresh(bool everything) {
     for (HtmlSlot& h : html_) {
         h.binding->Sync();
         // Screen readers read the label's window text: its mark-up as plain text.
+        if (!h.binding->hwnd()) continue;  // made when first shown, with its text
         if (std::string plain = HTMLToPlainText(h.model->Text); plain != h.accessibleText) {
             h.accessibleText = std::move(plain);
             SetWindowTextW(h.binding->hwnd(), win32::ToWide(h.accessibleText).c_str());

@@ -119,6 +119,12 @@ private:
     // or less is counted from the page's right edge).
     std::function<ui::TBounds()> SettingsRow(int dx, int dy, int w, int h) const;
     void CreateChildControls();
+    // The windows of the cards (their fields, the grid and the labels of each page) are made
+    // the first time they show: the window starts collapsed, and a page not opened costs none.
+    // Each takes the place among the child windows it would have if made at start.
+    void MakeCardWindows();
+    void MakeHtmlWindow(std::size_t slot);
+    bool cardWindowsMade_ = false;
     void Relayout();
     // Models -> controls after a handler. `everything`: after user input (any model may have
     // changed); otherwise after a timer or monitor event, which change only the countdown, the

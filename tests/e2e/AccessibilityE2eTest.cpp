@@ -685,6 +685,24 @@ TEST(AccessibilityE2e, TabReachesEveryControlOfEachPage) {
     ASSERT_TRUE(WaitFor([&] { return Find(Tree(q.window), "Datenschutzerklärung") != nullptr; }, 10000));
     SetForegroundWindow(q.window);
     walk("virus");
+
+    // The windows of the pages are made when a page first shows; each stands among the child
+    // windows (the order a screen reader lists them in) where it would if made at start: the
+    // labels in the order they were added, then the search box, the period's field and its
+    // arrows, the hotkey field, the profile box and the grid.
+    std::vector<int> labels, fields;
+    for (HWND c = GetWindow(q.window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const int id = GetDlgCtrlID(c);
+        if (id >= 2000) {
+            EXPECT_TRUE(fields.empty()) << "label " << id << " after the fields";
+            labels.push_back(id);
+        } else if (id >= 1001 && id <= 1006) {
+            fields.push_back(id);
+        }
+    }
+    EXPECT_TRUE(std::is_sorted(labels.begin(), labels.end()));
+    EXPECT_GE(labels.size(), 10u) << "the labels of the pages shown";
+    EXPECT_EQ(fields, (std::vector<int>{1001, 1002, 1003, 1004, 1005, 1006}));
     EXPECT_TRUE(q.Close());
 }
 

@@ -40,6 +40,14 @@ TEST(MainWindowE2e, PagesAndLooksRenderAndAreSavedAsScreenshots) {
 
     q.Click(q.Layout().btnSettings);
     EXPECT_TRUE(SaveWindowShot(q.window, L"settings_options"));
+    // The period's field, made when the page first shows, shows its value in sight.
+    HWND period = GetDlgItem(q.window, 1002);
+    ASSERT_NE(period, nullptr);
+    const LRESULT first = SendMessageW(period, EM_POSFROMCHAR, 0, 0);
+    RECT field{};
+    GetClientRect(period, &field);
+    EXPECT_GE(static_cast<short>(LOWORD(first)), 0) << "the value is scrolled out of the field";
+    EXPECT_LT(static_cast<short>(LOWORD(first)), field.right);
     // The second tab, "Behandlung von Anwendungen".
     const ui::TBounds tabs = q.Layout().pcSettingsTabs;
     q.Click(ui::TBounds{tabs.Left + 120 + 40, tabs.Top, 40, tabs.Height});

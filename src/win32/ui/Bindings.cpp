@@ -380,9 +380,7 @@ bool ComboBinding::OnCommand(WORD code) {
 
 HtmlLabelBinding::HtmlLabelBinding(HWND parent, int id, const ui::TLabel& model, const html::THtmlFont& font,
                                    std::function<ui::TColor()> textColor, ui::TColor background, bool verticalCenter)
-    : model_(model), textColor_(std::move(textColor)), background_(background) {
-    if (!label_.Create(parent, RECT{0, 0, 10, 10}, id, false)) return;
-    hwnd_ = label_.hwnd();
+    : parent_(parent), id_(id), model_(model), textColor_(std::move(textColor)), background_(background) {
     label_.SetFont(font);
     label_.SetVerticalCenter(verticalCenter);
     label_.OnAnchorClick = [this](const std::string& anchor) {
@@ -392,7 +390,15 @@ HtmlLabelBinding::HtmlLabelBinding(HWND parent, int id, const ui::TLabel& model,
     label_.OnPlainClick = [this] {
         if (onPlainClick) onPlainClick();
     };
+}
+
+bool HtmlLabelBinding::MakeWindow() {
+    if (madeOnce_) return hwnd_ != nullptr;
+    madeOnce_ = true;
+    if (!label_.Create(parent_, RECT{0, 0, 10, 10}, id_, false)) return false;
+    hwnd_ = label_.hwnd();
     Sync();
+    return true;
 }
 
 

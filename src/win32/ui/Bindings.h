@@ -175,10 +175,14 @@ private:
 // model; link clicks and link hints go to the handlers.
 class HtmlLabelBinding final : public ChildControl {
 public:
+    // The window is made by MakeWindow (a label on a page not yet shown costs no window); the
+    // label's settings and handlers may be set before.
     HtmlLabelBinding(HWND parent, int id, const ui::TLabel& model, const html::THtmlFont& font,
                      std::function<ui::TColor()> textColor, ui::TColor background, bool verticalCenter = false);
     HtmlLabelBinding(const HtmlLabelBinding&) = delete;
     HtmlLabelBinding& operator=(const HtmlLabelBinding&) = delete;
+    // Makes the window, hidden, and shows the model in it; true when it exists. Tried once.
+    bool MakeWindow();
     void Sync() override;
     void Place(const ui::TBounds& bounds, UINT dpi, bool visible) { ChildControl::Place(bounds, dpi, visible && model_.Visible); }
     THtmlLabel& label() { return label_; }
@@ -190,6 +194,9 @@ public:
     std::function<void()> onPlainClick;
 
 private:
+    HWND parent_;
+    int id_;
+    bool madeOnce_ = false;
     const ui::TLabel& model_;
     std::function<ui::TColor()> textColor_;
     ui::TColor background_;

@@ -86,7 +86,19 @@ WidgetHost::~WidgetHost() {
 void WidgetHost::Attach(HWND window, UINT dpi) {
     window_ = window;
     SetDpi(dpi);
-    tooltip_ = CreateHintTooltip(window, 400);
+}
+
+void WidgetHost::RelayToHint(UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    if (!tooltip_ && msg == WM_MOUSEMOVE && window_) {
+        const POINT client{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+        const POINT d = ToDesign(client);
+        try {
+            if (Widget* w = WidgetAt(client); w && !w->HintAt(d.x, d.y).empty()) tooltip_ = CreateHintTooltip(window_, 400);
+        } catch (...) {
+            return;  // no memory for the hint's text: no hint
+        }
+    }
+    RelayToTooltip(tooltip_, window_, msg, wp, lp);
 }
 
 void WidgetHost::SetDpi(UINT dpi) {

@@ -108,7 +108,8 @@ public:
     }
     std::function<void()> onAccessibleAction;
     // Hands the window's mouse messages to the hint tooltip; the window calls it for every message.
-    void RelayToHint(UINT msg, WPARAM wp, LPARAM lp) const noexcept { RelayToTooltip(tooltip_, window_, msg, wp, lp); }
+    // The tooltip is made when the mouse first moves onto a control with a hint.
+    void RelayToHint(UINT msg, WPARAM wp, LPARAM lp) noexcept;
     // The high-contrast palette at paint time (empty result: the look's colours); the system's
     // by default, a fixed one in tests.
     std::function<std::optional<ui::access::THighContrastPalette>()> highContrast = SystemHighContrast;
@@ -169,7 +170,7 @@ private:
     bool cues_ = false;          // focus rectangles are shown (the keyboard has been used)
     HWND savedChild_ = nullptr;  // child window that had the focus when the window was deactivated
     bool tracking_ = false;
-    HWND tooltip_ = nullptr;  // owned: destroyed with the host window
+    HWND tooltip_ = nullptr;  // owned, made for the first hint: destroyed with the host window
     std::string tipText_;
     std::wstring tipWide_;
     PaintBuffer buffer_;  // back buffer, rebuilt only when the client grows

@@ -78,6 +78,7 @@ void YesNoDlgFrame::BuildWidgets() {
     font.SizePt = 10;  // Segoe UI, 13 pixels
     message_ = std::make_unique<HtmlLabelBinding>(hwnd_, 1, d.hlblMessage, font, Fixed(0x15498F), kPanelColor);
     // A message longer than its area scrolls; while the message has the focus no button has it.
+    message_->MakeWindow();
     message_->label().SetScrollable(true);
     message_->label().OnFocusChanged = [this](bool focused) {
         if (focused && (focus_ || checkFocus_)) {

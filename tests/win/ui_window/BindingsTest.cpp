@@ -178,7 +178,13 @@ TEST(Bindings, HtmlLabelShowsTheModelText) {
     ui::TLabel model{"lblMaxCPULimit", "<b>CPU Auslastung</b> die maximal vorliegen darf"};
     html::THtmlFont font;
     HtmlLabelBinding label(parent.hwnd(), 50, model, font, [] { return ui::TColor{0x000000}; }, 0xFFFFFF);
+    // No window until it is made; placing it before changes nothing.
+    EXPECT_EQ(label.hwnd(), nullptr);
+    label.Place({10, 10, 300, 24}, 96, true);
+    EXPECT_EQ(GetWindow(parent.hwnd(), GW_CHILD), nullptr);
+    ASSERT_TRUE(label.MakeWindow());
     ASSERT_NE(label.hwnd(), nullptr);
+    EXPECT_FALSE(IsWindowVisible(label.hwnd())) << "made shown";
     label.Place({10, 10, 300, 24}, 96, true);
     EXPECT_TRUE(IsWindowVisible(label.hwnd()));
     EXPECT_EQ(label.label().Text(), model.Text);
@@ -194,6 +200,25 @@ TEST(Bindings, HtmlLabelShowsTheModelText) {
     model.Visible = false;
     label.Place({10, 10, 300, 24}, 96, true);
     EXPECT_FALSE(IsWindowVisible(label.hwnd()));
+}
+
+// A label set up before its window exists (as a page not yet shown): once made and shown, its
+// window text is the plain text, and it is a tab stop for its link.
+TEST(Bindings, HtmlLabelMadeLaterKeepsWhatWasSetBefore) {
+    uitest::TestWindow parent;
+    ShowWindow(parent.hwnd(), SW_SHOW);
+    ui::TLabel model{"hlblVirusNotice", "Siehe <a href=\"x\">Datenschutz</a>"};
+    html::THtmlFont font;
+    HtmlLabelBinding label(parent.hwnd(), 51, model, font, [] { return ui::TColor{0x000000}; }, 0xFFFFFF);
+    label.label().SetLinkKeys(true);
+    label.Sync();  // no window yet: nothing to show it in
+    ASSERT_TRUE(label.MakeWindow());
+    label.Place({10, 10, 300, 24}, 96, true);
+    wchar_t text[64] = {};
+    GetWindowTextW(label.hwnd(), text, 64);
+    EXPECT_STREQ(text, L"Siehe Datenschutz");
+    EXPECT_TRUE(GetWindowLongPtrW(label.hwnd(), GWL_STYLE) & WS_TABSTOP);
+    EXPECT_EQ(label.label().Text(), model.Text);
 }
 
 }  // namespace
