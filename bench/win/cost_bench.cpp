@@ -261,6 +261,22 @@ void Idle(const Options& o, RunningQuillon& q) {
     Sleep(3000);
     print("expanded with the grid, mouse elsewhere",
           IdleShares({quillonPid, refPid, snapPid, probePid}, o.windows, o.windowSeconds));
+    {
+        // Wine's share of the first figure: the reference once more, shown on top under the
+        // resting mouse and asking to hear when it leaves, beside the plain reference.
+        SetCursorPos(300, 250);
+        StartedProcess tracked = StartBeside(L"trivial_window.exe", L"--track-leave");
+        HWND trackedWindow = WaitShown(tracked.pid, L"Trivial Window", 30);
+        Sleep(3000);
+        const long trackedPid = LinuxPid("trivial_window.exe");
+        if (!trackedWindow || trackedPid == refPid) std::printf("note: the tracking reference did not start\n");
+        const std::vector<double> s = IdleShares({trackedPid, refPid}, o.windows, o.windowSeconds);
+        std::printf("reference under the resting mouse, asking to hear when it leaves (median of %d x %d s): %.3f %%; "
+                    "without: %.3f %% of one core\n",
+                    o.windows, o.windowSeconds, s[0], s[1]);
+        CloseAndWait(tracked, trackedWindow);
+        SetCursorPos(0, 0);
+    }
     if (o.children > 0) {
         Children kids(o.children);
         std::printf("started %d idle processes\n", static_cast<int>(kids.list.size()));
