@@ -167,7 +167,19 @@ std::vector<double> IdleShares(const std::vector<long>& processes, int windows, 
 }
 
 
-void StartUp(const Options& o) {
+// Starts Quillon once and leaves it collapsed or expanded: the next start opens that way.
+bool LeaveQuillon(bool expanded) {
+    RunningQuillon q;
+    if (!q.window) return false;
+    if (q.Layout().cardsVisible != expanded) {
+        q.Click(q.Layout().btnExpandCollaps);
+        if (!WaitFor([&] { return q.Layout().cardsVisible == expanded; }, 10000)) return false;
+    }
+    Sleep(1500);
+    return q.Close();
+}
+
+void StartUpRuns(const Options& o, const char* what) {
     std::vector<double> trivial, quillon;
     for (int r = 0; r < o.runs; ++r) {
         {
@@ -187,8 +199,18 @@ void StartUp(const Options& o) {
         }
     }
     const double t = Median(trivial), q = Median(quillon);
-    std::printf("start-up to the shown window (median of %d): reference %.0f ms, Quillon %.0f ms, ratio %.2f\n",
-                static_cast<int>(quillon.size()), t, q, t > 0 ? q / t : 0);
+    std::printf("start-up to the shown window, %s (median of %d): reference %.0f ms, Quillon %.0f ms, ratio %.2f\n",
+                what, static_cast<int>(quillon.size()), t, q, t > 0 ? q / t : 0);
+}
+
+// A new user's start opens the window collapsed; one left expanded opens expanded, with the
+// grid and the home page's fields.
+void StartUp(const Options& o) {
+    if (!LeaveQuillon(false)) std::printf("note: could not leave Quillon collapsed\n");
+    StartUpRuns(o, "collapsed");
+    if (!LeaveQuillon(true)) std::printf("note: could not leave Quillon expanded\n");
+    StartUpRuns(o, "expanded");
+    LeaveQuillon(false);
 }
 
 // A program beside this one, its output thrown away.

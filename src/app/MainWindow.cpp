@@ -29,8 +29,8 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
                                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0)));
     if (!RegisterWindowClass(kClassName, icon, smallIcon_.get())) return false;
 
-    // The caption is set once the window is built and shown: whoever finds the window by its
-    // caption finds it ready.
+    // The caption is set once the window is built, right before it shows: whoever finds the
+    // window by its caption finds it ready.
     HWND hwnd = CreateWindowExW(WS_EX_APPWINDOW, kClassName, L"",
                                 WS_POPUP | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU |
                                     WS_CLIPCHILDREN,
@@ -98,11 +98,11 @@ bool MainWindow::Create(int showCommand, bool startHidden) {
     ResumeMonitors();
     // The child controls show what the settings and the active profile put into their models.
     for (ChildSlot& c : children_) c.control->Sync();
+    SetWindowTextW(hwnd, win32::ToWide(kMainWindowCaption).c_str());
     // With the switch "hide" the window never flashes up: the deferred work sends it to the tray,
     // and a window that was maximised comes back maximised from there.
     showMaximizedFromTray_ = startHidden && maximizeAtStart_;
     ShowWindow(hwnd, startHidden ? SW_HIDE : maximizeAtStart_ ? SW_SHOWMAXIMIZED : showCommand);
-    SetWindowTextW(hwnd, win32::ToWide(kMainWindowCaption).c_str());
     life_.FormShow();
     UpdateWindow(hwnd);
     // The mailbox a second start hands over through opens once the window shows; no message

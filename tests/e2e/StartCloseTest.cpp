@@ -14,7 +14,8 @@ TEST(QuillonExe, OpensBorderlessAtLeastMinimumSizeAndClosesCleanly) {
 
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     EXPECT_EQ(style & WS_CAPTION, 0) << "the window draws its own title bar";
-    EXPECT_TRUE(IsWindowVisible(window));
+    // The caption is set right before the window shows.
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }, 5000));
 
     // The minimum track size, at the window's DPI.
     MINMAXINFO mmi{};
