@@ -28,6 +28,12 @@ bool HasCaptionWindow(DWORD pid) {
     return data.found;
 }
 
+// The window is lifted by making it top-most and at once not top-most again; it may be seen in
+// front between the two, so the test gives the second step a moment.
+bool NotKeptTopMost(HWND window) {
+    return WaitFor([&] { return (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) == 0; }, 2000);
+}
+
 struct SecondStart {
     DWORD exitCode = STILL_ACTIVE;
     ULONGLONG millis = 0;
@@ -112,7 +118,7 @@ TEST(SingleInstance, SecondStartBringsTheFirstOutOfTheTrayAndEnds) {
     std::printf("second start ended after %llu ms; the first was out of the tray %llu ms later\n",
                 static_cast<unsigned long long>(second.millis), static_cast<unsigned long long>(handOverMs));
     EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == first.window; }, 2000)) << "and in front";
-    EXPECT_FALSE(GetWindowLongPtrW(first.window, GWL_EXSTYLE) & WS_EX_TOPMOST) << "not kept top-most";
+    EXPECT_TRUE(NotKeptTopMost(first.window)) << "not kept top-most";
 }
 
 TEST(SingleInstance, SecondStartLiftsTheFirstAboveOtherWindows) {
@@ -133,7 +139,7 @@ TEST(SingleInstance, SecondStartLiftsTheFirstAboveOtherWindows) {
         },
         5000));
     EXPECT_TRUE(IsWindowVisible(first.window));
-    EXPECT_FALSE(GetWindowLongPtrW(first.window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(NotKeptTopMost(first.window)) << "not kept top-most";
 }
 
 TEST(SingleInstance, AStartAfterTheFirstClosedRunsAsANewFirstInstance) {
