@@ -114,14 +114,25 @@ TEST_F(RefreshTest, PeakWorkingSetDecidesTheOrderAndGoneProcessesVanish) {
     EXPECT_EQ(form.engine.FProcessInfoList[0].PID, 401u);
 
     monitor.records[1].VMCounters.WorkingSetSize = 1 * MiB;  // b shrinks: keeps its peak
-    monitor.records.erase(monitor.records.begin() + 2);      // c exits
+    monitor.records.erase(monitor.records.begin());          // a exits (a row in the middle)
     Refresh();
     ASSERT_EQ(form.engine.FProcessInfoList.Count(), 2);
     EXPECT_EQ(form.engine.FProcessInfoList[0].PID, 401u);
+    EXPECT_EQ(form.engine.FProcessInfoList[1].PID, 402u);
     EXPECT_EQ(Row(401)->i64MemBefore, 80 * MiB);
     EXPECT_EQ(Row(401)->i64MemAfter, 1 * MiB);
-    EXPECT_EQ(Row(402), nullptr);
-    EXPECT_EQ(form.FindProcessIndex(402), -1);
+    EXPECT_EQ(Row(400), nullptr);
+    EXPECT_EQ(form.FindProcessIndex(400), -1);
+
+    // A later rise of a peak and a newcomer with a larger one reorder the table.
+    monitor.records[1].VMCounters.WorkingSetSize = 90 * MiB;  // c
+    AddProcess(403, "C:\d.exe", 85 * MiB);
+    Refresh();
+    ASSERT_EQ(form.engine.FProcessInfoList.Count(), 3);
+    EXPECT_EQ(form.engine.FProcessInfoList[0].PID, 402u);
+    EXPECT_EQ(form.engine.FProcessInfoList[1].PID, 403u);
+    EXPECT_EQ(form.engine.FProcessInfoList[2].PID, 401u);
+    EXPECT_EQ(form.FindProcessIndex(401), 2);
 }
 
 TEST_F(RefreshTest, ReusedProcessIdKeepsNameAndOriginalPriorityOfTheFirstProcess) {

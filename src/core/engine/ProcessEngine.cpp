@@ -54,9 +54,13 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
     std::int64_t topCpuPid = -1;
     double topCpu = 0.0;
 
-    // MarkProcessesUnseen
-    for (int i = 0; i < FProcessInfoList.Count(); ++i) FProcessInfoList.Mutable(i).bFoundInCurrentList = false;
+    // Which rows this refresh finds is kept beside the table: the rows themselves are only touched
+    // for the processes the list names.
+    rowFound_.assign(static_cast<std::size_t>(FProcessInfoList.Count()), 0);
+    std::size_t rowsFound = 0;
 
+    ++refreshNo_;
+    std::size_t factsSeen = 0;
     const int mode = WorkingMode();
     const int count = monitor.RecordCount();
     TProcessRecord record;
@@ -71,7 +75,10 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
             facts.alwaysSkip = lists_.IsAlwaysSkippedLower(facts.lowerName);
             facts.listsGeneration = lists_.Generation() - 1;  // membership not learnt yet
         }
-        facts.seen = true;
+        if (facts.seenIn != refreshNo_) {
+            facts.seenIn = refreshNo_;
+            ++factsSeen;
+        }
         if (facts.alwaysSkip || record.PID < 5 || (mode < wmExperte && record.System) || name.empty()) continue;
 
         bool ignore = false, boost = false, super = false, suppress = false;
@@ -93,10 +100,23 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
         const std::uint32_t pid = record.PID;
         const double cpu = record.Performance.CPUUsage;
 
-        const int index = FProcessInfoList.FindProcessIndex(pid);
+        // The row found last time saves the search in the process-id index, unless rows have
+        // gone or been re-sorted since.
+        int index = facts.row;
+        if (index < 0 || index >= FProcessInfoList.Count() || FProcessInfoList[index].PID != pid)
+            index = FProcessInfoList.FindProcessIndex(pid);
         if (index >= 0) {
+            facts.row = index;
+            if (static_cast<std::size_t>(index) < rowFound_.size()) {  // not a row added by this refresh
+                std::uint8_t& found = rowFound_[static_cast<std::size_t>(index)];
+                rowsFound += found == 0;
+                found = 1;
+            }
             TProcessInfo& row = FProcessInfoList.Mutable(index);
-            if (ws > row.i64MemBefore) row.i64MemBefore = ws;
+            if (ws > row.i64MemBefore) {
+                row.i64MemBefore = ws;
+                FProcessInfoList.OrderChanged();
+            }
             row.i64MemAfter = ws;
             row.byNewPriority = CurrentPriorityCode(record);
             row.ProcessRecord = std::move(record);
@@ -119,6 +139,7 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
             row.bSuperBoost = super;
             row.bSuppress = suppress;
             FProcessInfoList.Append(std::move(row));
+            facts.row = FProcessInfoList.Count() - 1;
             flags_.FFirstOptimizationAfterStartDone = false;
         }
         record = TProcessRecord{};
@@ -133,17 +154,11 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
         }
     }
 
-    // Facts of processes that have gone are forgotten.
-    for (auto it = pathFacts_.begin(); it != pathFacts_.end();) {
-        if (!it->second.seen) {
-            it = pathFacts_.erase(it);
-        } else {
-            it->second.seen = false;
-            ++it;
-        }
-    }
+    // Facts of processes that have gone are forgotten; with none gone the facts are not walked.
+    if (pathFacts_.size() != factsSeen)
+        std::erase_if(pathFacts_, [this](const auto& entry) { return entry.second.seenIn != refreshNo_; });
 
-    FProcessInfoList.RemoveUnseen();
+    if (rowsFound != rowFound_.size()) FProcessInfoList.RemoveNotFound(rowFound_);
     FProcessInfoList.SortByMemBefore();
     UpdateTopTexts(topMemPid, topCpuPid);
 }

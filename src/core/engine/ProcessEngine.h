@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/ProcessTable.h"
 #include "engine/TreatmentLists.h"
@@ -58,10 +59,11 @@ private:
     // an id that names another path now is learnt anew.
     struct PathFacts {
         bool known = false;
-        bool seen = false;
+        std::uint64_t seenIn = 0;  // the refresh that saw the process last
         bool alwaysSkip = false;
         bool ignore = false, boost = false, super = false, suppress = false;
         std::uint64_t listsGeneration = 0;
+        int row = -1;  // where the process's row was last; checked before use (rows move)
         std::string imageName;
         std::string lowerName;
     };
@@ -74,6 +76,8 @@ private:
     const ILocale& locale_;    // not owned
     TProcessEngineViews views_;
     std::unordered_map<std::uint32_t, PathFacts> pathFacts_;
+    std::uint64_t refreshNo_ = 0;
+    std::vector<std::uint8_t> rowFound_;  // per row of the table: found by the current refresh
 };
 
 }  // namespace quillon

@@ -7,11 +7,13 @@ namespace quillon {
 void TProcessTable::Set(int index, TProcessInfo row) {
     auto& slot = rows_[static_cast<std::size_t>(index)];
     if (slot.PID != row.PID) indexValid_ = false;
+    if (slot.i64MemBefore != row.i64MemBefore) ordered_ = false;
     slot = std::move(row);
 }
 
 void TProcessTable::Append(TProcessInfo row) {
     const auto pid = row.PID;
+    if (!rows_.empty() && rows_.back().i64MemBefore < row.i64MemBefore) ordered_ = false;
     rows_.push_back(std::move(row));
     if (indexValid_) index_.emplace(pid, Count() - 1);  // keeps an earlier row with the same pid
 }
@@ -25,14 +27,24 @@ void TProcessTable::Clear() {
     rows_.clear();
     index_.clear();
     indexValid_ = true;
+    ordered_ = true;
 }
 
-void TProcessTable::RemoveUnseen() {
-    const auto removed = std::erase_if(rows_, [](const TProcessInfo& r) { return !r.bFoundInCurrentList; });
-    if (removed != 0) indexValid_ = false;
+void TProcessTable::RemoveNotFound(const std::vector<std::uint8_t>& found) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (i < found.size() && found[i] == 0) continue;
+        if (kept != i) rows_[kept] = std::move(rows_[i]);
+        ++kept;
+    }
+    if (kept == rows_.size()) return;
+    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
+    indexValid_ = false;
 }
 
 void TProcessTable::SortByMemBefore() {
+    if (ordered_) return;
+    ordered_ = true;
     const auto larger = [](const TProcessInfo& a, const TProcessInfo& b) { return a.i64MemBefore > b.i64MemBefore; };
     // Peaks rarely change between refreshes: an ordered table keeps its order and its index.
     if (std::is_sorted(rows_.begin(), rows_.end(), larger)) return;

@@ -17,15 +17,18 @@ public:
     // Rows are values: copy one out, change the copy, write it back at the same index.
     TProcessInfo Get(int index) const { return rows_[static_cast<std::size_t>(index)]; }
     void Set(int index, TProcessInfo row);
-    // Direct access for the refresh, which updates rows in place; the PID must not change.
+    // Direct access for the refresh, which updates rows in place; the PID must not change, and a
+    // caller that changes i64MemBefore calls OrderChanged().
     TProcessInfo& Mutable(int index) { return rows_[static_cast<std::size_t>(index)]; }
+    void OrderChanged() { ordered_ = false; }
 
     void Append(TProcessInfo row);
     void Delete(int index);
     void Clear();
-    // Deletes every row whose bFoundInCurrentList is false.
-    void RemoveUnseen();
-    // By i64MemBefore, largest first.
+    // Deletes every row i below found.size() whose found[i] is 0; later rows stay.
+    void RemoveNotFound(const std::vector<std::uint8_t>& found);
+    // By i64MemBefore, largest first. Costs nothing when no row was added or changed its peak
+    // since the last sort (deleting rows keeps the order).
     void SortByMemBefore();
 
     // Index of the first row whose PID equals `pid`, or -1.
@@ -40,6 +43,7 @@ private:
     std::vector<TProcessInfo> rows_;
     mutable std::unordered_map<std::uint32_t, int> index_;  // pid -> first row index
     mutable bool indexValid_ = true;
+    bool ordered_ = true;  // false: rows may be out of order
 };
 
 }  // namespace quillon
