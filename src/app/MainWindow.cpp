@@ -200,31 +200,33 @@ win32::HtmlLabelBinding& MainWindow::AddHtml(const ui::TLabel& model, std::funct
 
 void MainWindow::CreateChildControls() {
     // After the drawn controls. The search box, the options' fields and the grid (in this order
-    // around the profile box) follow when the cards first show.
+    // around the profile box) follow when their pages first show.
     CreateProfileBox();
+}
+
+// Makes child windows with `make` and moves them, in the order made, before the profile box: the
+// order a screen reader and Tab follow is that of the page, not that of the making.
+void MainWindow::MakeBeforeProfileBox(const std::function<void()>& make) {
+    HWND last = GetWindow(hwnd_, GW_CHILD);
+    if (last) last = GetWindow(last, GW_HWNDLAST);
+    make();
+    HWND profiles = profiles_ ? profiles_->hwnd() : nullptr;
+    if (!profiles) return;
+    std::vector<HWND> made;
+    for (HWND c = last ? GetWindow(last, GW_HWNDNEXT) : GetWindow(hwnd_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        made.push_back(c);
+    for (HWND c : made) {
+        HWND before = GetWindow(profiles, GW_HWNDPREV);
+        SetWindowPos(c, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    }
 }
 
 void MainWindow::MakeCardWindows() {
     cardWindowsMade_ = true;
-    HWND profiles = profiles_ ? profiles_->hwnd() : nullptr;
-    HWND last = GetWindow(hwnd_, GW_CHILD);
-    if (last) last = GetWindow(last, GW_HWNDLAST);
-    CreateSearchBox();
-    CreateOptionsFields();
-    // The new windows stand at the end; the search box and the options' fields go before the
-    // profile box, the grid after it.
-    if (profiles) {
-        std::vector<HWND> made;
-        for (HWND c = last ? GetWindow(last, GW_HWNDNEXT) : GetWindow(hwnd_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-            made.push_back(c);
-        for (HWND c : made) {
-            HWND before = GetWindow(profiles, GW_HWNDPREV);
-            SetWindowPos(c, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
-        }
-    }
+    MakeBeforeProfileBox([this] { CreateSearchBox(); });
     CreateProcessGrid();
-    if (grid_ && profiles)
-        SetWindowPos(grid_->hwnd(), profiles, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+    if (grid_ && profiles_)
+        SetWindowPos(grid_->hwnd(), profiles_->hwnd(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
 }
 
 void MainWindow::MakeHtmlWindow(std::size_t slot) {
@@ -276,6 +278,7 @@ void MainWindow::Relayout() {
     form_->load.pnlBadGuys.Top = layout_.pnlBadGuys.Top;
     form_->btnExpandCollaps.Caption = w > ui::kFormMinWidth ? "<" : ">";
     if (layout_.cardsVisible && !cardWindowsMade_) MakeCardWindows();
+    if (OnCard(ui::kCardSettings) && !spin_) MakeBeforeProfileBox([this] { CreateOptionsFields(); });
     for (ChildSlot& c : children_) c.place();
     PlaceProcessGrid();
     for (std::size_t i = 0; i < html_.size(); ++i) {

@@ -123,6 +123,7 @@ private:
     // the first time they show: the window starts collapsed, and a page not opened costs none.
     // Each takes the place among the child windows it would have if made at start.
     void MakeCardWindows();
+    void MakeBeforeProfileBox(const std::function<void()>& make);
     void MakeHtmlWindow(std::size_t slot);
     bool cardWindowsMade_ = false;
     void Relayout();

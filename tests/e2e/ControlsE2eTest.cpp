@@ -119,6 +119,8 @@ TEST(ControlsE2e, SpinArrowsChangeThePeriodAndItIsSavedAndLoaded) {
     {
         App q;
         ASSERT_NE(q.window, nullptr);
+        EXPECT_EQ(GetDlgItem(q.window, kIdSpin), nullptr) << "the field is made when its page first shows";
+        q.Click(q.Layout().btnSettings);
         HWND edit = GetDlgItem(q.window, kIdSpin);
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(TextOf(edit), L"63") << "the period came back with the profile";
