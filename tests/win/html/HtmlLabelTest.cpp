@@ -239,6 +239,42 @@ TEST_F(HtmlLabelTest, LinkHoverHintCursorAndClick) {
     EXPECT_FALSE(SendMessageW(label.hwnd(), WM_SETCURSOR, reinterpret_cast<WPARAM>(label.hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
 }
 
+// Wine asks where the mouse is every few hundred milliseconds for each window that wants to hear
+// it leave, also while it rests: the label wants that only while a link is lit.
+TEST_F(HtmlLabelTest, AsksToHearTheMouseLeaveOnlyWhileALinkIsLit) {
+    THtmlLabel& label = MakeLabel("Name: <a href=\"4711\">Programm</a>");
+    SetWindowPos(parent_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    const html::TRect r = label.Layout().Links[0].Region[0];
+    const auto moveTo = [&](int x, int y) {
+        POINT pt{x, y};
+        ClientToScreen(label.hwnd(), &pt);
+        SetCursorPos(pt.x, pt.y);
+        SendMessageW(label.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    };
+    const auto asked = [&] {
+        TRACKMOUSEEVENT q{sizeof(q), TME_QUERY};
+        return TrackMouseEvent(&q) && q.hwndTrack == label.hwnd() && (q.dwFlags & TME_LEAVE) != 0;
+    };
+    moveTo(1, 1);  // plain text
+    EXPECT_EQ(label.HoverLink(), -1);
+    EXPECT_FALSE(asked());
+    moveTo((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    EXPECT_EQ(label.HoverLink(), 0);
+    EXPECT_TRUE(asked());
+    moveTo(1, 1);
+    EXPECT_EQ(label.HoverLink(), -1);
+    EXPECT_FALSE(asked()) << "off the link the label no longer asks";
+    moveTo((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    SetCursorPos(600, 600);  // away from the window: the leave unlights the link
+    MSG msg;
+    const DWORD end = GetTickCount() + 3000;
+    while (label.HoverLink() != -1 && GetTickCount() < end) {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(20);
+    }
+    EXPECT_EQ(label.HoverLink(), -1);
+}
+
 TEST_F(HtmlLabelTest, SizesToTextOrWraps) {
     THtmlLabel& label = MakeLabel("Ermittle höchste CPU-Belastung...", 10, 10);
     int reported = 0;

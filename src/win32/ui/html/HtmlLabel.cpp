@@ -299,9 +299,8 @@ void THtmlLabel::ScrollTo(int y) {
     if (top == scrollY_) return;
     scrollY_ = top;
     SetScrollPos(hwnd_, SB_VERT, scrollY_, TRUE);
-    if (trackingMouse_) {  // another part of the text is under the mouse now
-        POINT pt{};
-        GetCursorPos(&pt);
+    POINT pt{};
+    if (GetCursorPos(&pt) && WindowFromPoint(pt) == hwnd_) {  // another part of the text is under the mouse now
         ScreenToClient(hwnd_, &pt);
         const POINT o = LayoutOrigin();
         SetHover(layout_.Links.IndexOfLinkAt(pt.x - o.x, pt.y - o.y));
@@ -507,13 +506,20 @@ void THtmlLabel::SetHover(int link) {
 }
 
 void THtmlLabel::OnMouseMove(int x, int y) {
-    if (!trackingMouse_) {
-        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd_, 0};
-        trackingMouse_ = TrackMouseEvent(&tme) != FALSE;
-    }
     EnsureLayout();
     const POINT o = LayoutOrigin();
-    SetHover(layout_.Links.IndexOfLinkAt(x - o.x, y - o.y));
+    const int link = layout_.Links.IndexOfLinkAt(x - o.x, y - o.y);
+    SetHover(link);
+    // Only a lit link needs to hear that the mouse left: Wine asks every few hundred milliseconds
+    // where the mouse is for each window that wants to hear it, also while the mouse rests.
+    if (link >= 0 && !trackingMouse_) {
+        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd_, 0};
+        trackingMouse_ = TrackMouseEvent(&tme) != FALSE;
+    } else if (link < 0 && trackingMouse_) {
+        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE | TME_CANCEL, hwnd_, 0};
+        TrackMouseEvent(&tme);
+        trackingMouse_ = false;
+    }
 }
 
 LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
