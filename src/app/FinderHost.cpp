@@ -77,7 +77,7 @@ void MainWindow::CreateFinder() {
     finder_->SearchTextChanged = [this] {
         if (!search_) return;
         const ui::TColor c = fm_->procGrid.edtSearch.FontColor;
-        search_->textColor = RGB(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c));
+        search_->textColor = win32::ToColorRef(c);
         search_->Sync();
         InvalidateRect(search_->hwnd(), nullptr, FALSE);
         OnGridEvent();

@@ -140,13 +140,13 @@ void MainWindow::CreateSearchBox() {
     search_ = std::make_unique<win32::EditBinding>(hwnd_, kIdSearch, search.Text, win32::ToWide(search.TextHint), [this] {
         fm_->procGrid.edtSearchChange();
         const ui::TColor c = fm_->procGrid.edtSearch.FontColor;
-        search_->textColor = RGB(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c));
+        search_->textColor = win32::ToColorRef(c);
         InvalidateRect(search_->hwnd(), nullptr, FALSE);
         OnGridEvent();
     });
     // Made when the cards first show: the finder may have set the text and its colour before.
     const ui::TColor c = search.FontColor;
-    search_->textColor = RGB(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c));
+    search_->textColor = win32::ToColorRef(c);
     AddChild(kIdSearch, *search_, [this] { search_->Place(layout_.edtSearch, dpi_, OnCard(ui::kCardHome)); });
 }
 
