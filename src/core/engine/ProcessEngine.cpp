@@ -54,10 +54,9 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
     std::int64_t topCpuPid = -1;
     double topCpu = 0.0;
 
-    // Which rows this refresh finds is kept beside the table: the rows themselves are only touched
-    // for the processes the list names.
-    rowFound_.assign(static_cast<std::size_t>(FProcessInfoList.Count()), 0);
-    std::size_t rowsFound = 0;
+    // MarkProcessesUnseen
+    for (int i = 0; i < FProcessInfoList.Count(); ++i) FProcessInfoList.Mutable(i).bFoundInCurrentList = false;
+    int rowsFound = 0;  // rows marked found (or added) by this refresh
 
     ++refreshNo_;
     std::size_t factsSeen = 0;
@@ -107,12 +106,8 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
             index = FProcessInfoList.FindProcessIndex(pid);
         if (index >= 0) {
             facts.row = index;
-            if (static_cast<std::size_t>(index) < rowFound_.size()) {  // not a row added by this refresh
-                std::uint8_t& found = rowFound_[static_cast<std::size_t>(index)];
-                rowsFound += found == 0;
-                found = 1;
-            }
             TProcessInfo& row = FProcessInfoList.Mutable(index);
+            rowsFound += row.bFoundInCurrentList ? 0 : 1;  // a process listed twice counts once
             if (ws > row.i64MemBefore) {
                 row.i64MemBefore = ws;
                 FProcessInfoList.OrderChanged();
@@ -140,6 +135,7 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
             row.bSuppress = suppress;
             FProcessInfoList.Append(std::move(row));
             facts.row = FProcessInfoList.Count() - 1;
+            ++rowsFound;
             flags_.FFirstOptimizationAfterStartDone = false;
         }
         record = TProcessRecord{};
@@ -158,7 +154,7 @@ void TProcessEngine::RefreshProcList(const IProcessListMonitor& monitor) {
     if (pathFacts_.size() != factsSeen)
         std::erase_if(pathFacts_, [this](const auto& entry) { return entry.second.seenIn != refreshNo_; });
 
-    if (rowsFound != rowFound_.size()) FProcessInfoList.RemoveNotFound(rowFound_);
+    if (rowsFound != FProcessInfoList.Count()) FProcessInfoList.RemoveUnseen();
     FProcessInfoList.SortByMemBefore();
     UpdateTopTexts(topMemPid, topCpuPid);
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/ProcessTable.h"
 #include "engine/TreatmentLists.h"
@@ -77,7 +76,6 @@ private:
     TProcessEngineViews views_;
     std::unordered_map<std::uint32_t, PathFacts> pathFacts_;
     std::uint64_t refreshNo_ = 0;
-    std::vector<std::uint8_t> rowFound_;  // per row of the table: found by the current refresh
 };
 
 }  // namespace quillon

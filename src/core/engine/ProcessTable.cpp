@@ -30,16 +30,9 @@ void TProcessTable::Clear() {
     ordered_ = true;
 }
 
-void TProcessTable::RemoveNotFound(const std::vector<std::uint8_t>& found) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (i < found.size() && found[i] == 0) continue;
-        if (kept != i) rows_[kept] = std::move(rows_[i]);
-        ++kept;
-    }
-    if (kept == rows_.size()) return;
-    rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(kept), rows_.end());
-    indexValid_ = false;
+void TProcessTable::RemoveUnseen() {
+    const auto removed = std::erase_if(rows_, [](const TProcessInfo& r) { return !r.bFoundInCurrentList; });
+    if (removed != 0) indexValid_ = false;
 }
 
 void TProcessTable::SortByMemBefore() {

@@ -25,8 +25,8 @@ public:
     void Append(TProcessInfo row);
     void Delete(int index);
     void Clear();
-    // Deletes every row i below found.size() whose found[i] is 0; later rows stay.
-    void RemoveNotFound(const std::vector<std::uint8_t>& found);
+    // Deletes every row whose bFoundInCurrentList is false.
+    void RemoveUnseen();
     // By i64MemBefore, largest first. Costs nothing when no row was added or changed its peak
     // since the last sort (deleting rows keeps the order).
     void SortByMemBefore();

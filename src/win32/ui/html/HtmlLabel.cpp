@@ -302,8 +302,7 @@ void THtmlLabel::ScrollTo(int y) {
     POINT pt{};
     if (GetCursorPos(&pt) && WindowFromPoint(pt) == hwnd_) {  // another part of the text is under the mouse now
         ScreenToClient(hwnd_, &pt);
-        const POINT o = LayoutOrigin();
-        SetHover(layout_.Links.IndexOfLinkAt(pt.x - o.x, pt.y - o.y));
+        OnMouseMove(pt.x, pt.y);
     }
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
