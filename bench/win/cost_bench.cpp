@@ -274,13 +274,30 @@ void Idle(const Options& o, RunningQuillon& q) {
                     "processor load %.3f %%\n",
                     what, o.windows, o.windowSeconds, s[1], s[0], s[2], s[3]);
     };
-    // The clicks that opened the grid left the mouse resting on it. There Wine checks every few
-    // hundred milliseconds whether the mouse has left a window that asked to hear of it (the
-    // grid, for its hover row); Windows tells that without asking. Measured both ways.
-    print("expanded with the grid, mouse resting on it",
+    // The mouse rests on the window: where Wine checks every few hundred milliseconds whether it
+    // has left a window that asked to hear of it (the grid asks while the mouse is on it, to hold
+    // the table still under it), Windows tells that without asking. Measured at three places.
+    const auto restMouseOn = [&](const ui::TBounds* b) {
+        POINT pt{0, 0};  // the desktop, outside the window (which stays the active one)
+        if (b) {
+            pt = POINT{q.S(b->Left + b->Width / 2), q.S(b->Top + b->Height / 2)};
+            ClientToScreen(q.window, &pt);
+        }
+        SetCursorPos(pt.x, pt.y);
+        if (HWND under = WindowFromPoint(pt); b && under) {
+            ScreenToClient(under, &pt);
+            PostMessageW(under, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+        }
+        Sleep(3000);
+    };
+    const ui::TMainLayout layout = q.Layout();
+    restMouseOn(&layout.gridProcesses);
+    print("expanded with the grid, mouse resting on the grid",
           IdleShares({quillonPid, refPid, snapPid, probePid}, o.windows, o.windowSeconds));
-    SetCursorPos(0, 0);  // outside the window, which stays the active one
-    Sleep(3000);
+    restMouseOn(&layout.freeRow);
+    print("expanded with the grid, mouse resting on the panel beside the controls",
+          IdleShares({quillonPid, refPid, snapPid, probePid}, o.windows, o.windowSeconds));
+    restMouseOn(nullptr);
     print("expanded with the grid, mouse elsewhere",
           IdleShares({quillonPid, refPid, snapPid, probePid}, o.windows, o.windowSeconds));
     {

@@ -64,5 +64,40 @@ TEST(OptimiseTileE2e, StaysEnabledOnceTheResultShows) {
     EXPECT_EQ(greyAfter, 0) << "samples greyed after the result showed: " << trace;
 }
 
+// The real mouse over the tile lights it; moved onto the panel beside the controls, or out of
+// the window without a move on the way (the window hears only that it left), it goes out again.
+TEST(OptimiseTileE2e, LightsUnderTheMouseAndGoesOutOffItAndOutsideTheWindow) {
+    RunningQuillon q;
+    ASSERT_NE(q.window, nullptr);
+    const ui::TMainLayout layout = q.Layout();
+    const ui::TBounds tile = layout.amtOptimize;
+    const RECT spot{q.S(tile.Left + 4), q.S(tile.Top + 4), q.S(tile.Left + 10), q.S(tile.Top + 8)};
+    // The face's red part: 0xFF white, 0xEA lit (pale blue), 0xF2 greyed.
+    const auto red = [&] { return AverageColor(q.window, spot) >> 16; };
+    ASSERT_TRUE(WaitFor([&] { return red() == 0xFF; }, 20000)) << "the tile is enabled after the first refresh";
+    const auto moveTo = [&](const ui::TBounds& b) {
+        POINT pt{q.S(b.Left + b.Width / 2), q.S(b.Top + b.Height / 2)};
+        const LPARAM lp = MAKELPARAM(pt.x, pt.y);
+        ClientToScreen(q.window, &pt);
+        SetCursorPos(pt.x, pt.y);
+        PostMessageW(q.window, WM_MOUSEMOVE, 0, lp);
+    };
+
+    moveTo(tile);
+    EXPECT_TRUE(WaitFor([&] { return red() < 0xF0; }, 3000)) << "lit under the mouse";
+    SaveWindowShot(q.window, L"optimise_tile_lit");
+    // The status text row beside the memory picture: the panel itself, no control.
+    POINT beside{q.S(layout.freeRow.Left + layout.freeRow.Width / 2), q.S(layout.freeRow.Top + layout.freeRow.Height / 2)};
+    ClientToScreen(q.window, &beside);
+    ASSERT_EQ(WindowFromPoint(beside), q.window);
+    moveTo(layout.freeRow);
+    EXPECT_TRUE(WaitFor([&] { return red() == 0xFF; }, 3000)) << "out off the tile";
+
+    moveTo(tile);
+    ASSERT_TRUE(WaitFor([&] { return red() < 0xF0; }, 3000));
+    SetCursorPos(0, 0);  // the desktop: no move reaches the window
+    EXPECT_TRUE(WaitFor([&] { return red() == 0xFF; }, 3000)) << "out once the mouse left the window";
+}
+
 }  // namespace
 }  // namespace quillon::e2e

@@ -5,6 +5,7 @@
 
 #include "ui/Color.h"
 #include "win32/ui/Dpi.h"
+#include "win32/ui/Painter.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -29,10 +30,8 @@ constexpr ui::TColor kCheckedBack = 0xDCEBFF;   // behind the picture of a check
 constexpr int kCheckLeft = 4;                   // the mark's left edge in the icon bar, pixels at 96 DPI
 constexpr int kCheckSize = 10;                  // the mark's width, pixels at 96 DPI
 
-COLORREF Ref(ui::TColor c) { return RGB(ui::RedOf(c), ui::GreenOf(c), ui::BlueOf(c)); }
-
 void Fill(HDC dc, const RECT& r, ui::TColor c) {
-    SetBkColor(dc, Ref(c));
+    SetBkColor(dc, ToColorRef(c));
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);  // a solid fill without a brush
 }
 
@@ -181,7 +180,7 @@ void ActionMenuWindow::OnDrawItem(const DRAWITEMSTRUCT& d) {
         const int height = MenuHeight(dpi_);
         const int baseline = std::min(height, (height + static_cast<int>(ext.cx)) / 2);
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, Ref(ui::kActionMenuSideBarInk));
+        SetTextColor(dc, ToColorRef(ui::kActionMenuSideBarInk));
         ExtTextOutW(dc, r.left + (side - ext.cy) / 2, baseline, 0, nullptr, caption.c_str(),
                     static_cast<UINT>(caption.size()), nullptr);
         RestoreDC(dc, saved);
@@ -220,7 +219,7 @@ void ActionMenuWindow::OnDrawItem(const DRAWITEMSTRUCT& d) {
     }
     SelectObject(dc, ItemFont(dpi_));
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, Ref(grey ? kGreyText : kText));
+    SetTextColor(dc, ToColorRef(grey ? kGreyText : kText));
     RECT text = textArea;
     text.left += Scale(kTextPadding, dpi_);
     const std::wstring caption = ToWide(ui::DisplayCaption(item.Caption));
