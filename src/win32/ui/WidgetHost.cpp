@@ -213,15 +213,6 @@ void WidgetHost::UpdateTip(Widget* w, POINT design) {
     SendMessageW(tooltip_, TTM_ACTIVATE, text.empty() ? FALSE : TRUE, 0);
 }
 
-// Wine asks where the mouse is every few hundred milliseconds for each window that wants to
-// hear it leave, also while it rests. The leave matters only while a control is lit or pressed:
-// then the window asks, and over the empty panel it stops asking.
-void WidgetHost::TrackLeave(bool want) {
-    if (want == tracking_ || !window_) return;
-    TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE | (want ? 0u : TME_CANCEL), window_, 0};
-    if (TrackMouseEvent(&tme)) tracking_ = want;
-}
-
 // A change of the lit control repaints the two controls, not the window.
 void WidgetHost::SetHot(Widget* w) {
     if (w == hot_) return;
@@ -232,7 +223,7 @@ void WidgetHost::SetHot(Widget* w) {
 
 bool WidgetHost::OnMouseMove(POINT client) {
     Widget* w = WidgetAt(client);
-    TrackLeave(w != nullptr || pressed_ != nullptr);
+    leave_.Want(window_, w != nullptr || pressed_ != nullptr);  // the leave matters only then
     const POINT d = ToDesign(client);
     if (pressed_) pressed_->MouseDrag(d.x, d.y);
     SetHot(w);
@@ -246,7 +237,7 @@ bool WidgetHost::OnLButtonDown(POINT client) {
     if (!w) return false;
     pressed_ = w;
     hot_ = w;
-    TrackLeave(true);
+    leave_.Want(window_, true);
     if (keyboard_ && w->TabStop()) SetFocusedWidget(w);  // a click focuses, as on a button
     SetCapture(window_);
     const POINT d = ToDesign(client);
@@ -276,7 +267,7 @@ bool WidgetHost::OnLButtonDblClk(POINT client) {
 }
 
 void WidgetHost::OnMouseLeave() {
-    tracking_ = false;
+    leave_.Left();
     if (!pressed_) SetHot(nullptr);
     UpdateTip(nullptr, POINT{});
 }

@@ -16,6 +16,7 @@
 
 #include "win32/ui/AccessibleHost.h"
 #include "win32/ui/HintTooltip.h"
+#include "win32/ui/MouseLeave.h"
 #include "win32/ui/PaintBuffer.h"
 #include "win32/ui/Painter.h"
 #include "win32/ui/SystemContrast.h"
@@ -134,7 +135,6 @@ private:
     // Repaints a control with its focus rectangle (null: nothing).
     void InvalidateFocus(const Widget* w) const;
     void SetHot(Widget* w);
-    void TrackLeave(bool want);
     // The tab cycle now: shown tab-stop controls in paint order, child windows placed among
     // the controls of the drawn panel that holds them. `include` (a child window) is placed
     // even when it is no tab stop, so that Tab can go on from it.
@@ -172,7 +172,7 @@ private:
     bool keyboard_ = false;      // the owner forwards keyboard and focus messages
     bool cues_ = false;          // focus rectangles are shown (the keyboard has been used)
     HWND savedChild_ = nullptr;  // child window that had the focus when the window was deactivated
-    bool tracking_ = false;      // asked to hear the mouse leave (only while a control is lit or pressed)
+    MouseLeaveRequest leave_;    // made while a control is lit or pressed
     HWND tooltip_ = nullptr;  // owned, made for the first hint: destroyed with the host window
     std::string tipText_;
     std::wstring tipWide_;

@@ -144,7 +144,9 @@ TEST(WidgetHostPaint, TheMouseRepaintsOnlyTheControlsItLightsAndAsksForTheLeaveO
     HDC dc = GetDC(window.hwnd());
     const COLORREF middle = GetPixel(dc, 130, 30);
     ReleaseDC(window.hwnd(), dc);
-    if (middle != CLR_INVALID) EXPECT_EQ(middle, RGB(0x00, 0xFF, 0x00));  // drawn unlit again
+    if (middle != CLR_INVALID) {
+        EXPECT_EQ(middle, RGB(0x00, 0xFF, 0x00));  // drawn unlit again
+    }
 }
 
 }  // namespace

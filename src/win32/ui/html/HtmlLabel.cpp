@@ -509,16 +509,7 @@ void THtmlLabel::OnMouseMove(int x, int y) {
     const POINT o = LayoutOrigin();
     const int link = layout_.Links.IndexOfLinkAt(x - o.x, y - o.y);
     SetHover(link);
-    // Only a lit link needs to hear that the mouse left: Wine asks every few hundred milliseconds
-    // where the mouse is for each window that wants to hear it, also while the mouse rests.
-    if (link >= 0 && !trackingMouse_) {
-        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd_, 0};
-        trackingMouse_ = TrackMouseEvent(&tme) != FALSE;
-    } else if (link < 0 && trackingMouse_) {
-        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE | TME_CANCEL, hwnd_, 0};
-        TrackMouseEvent(&tme);
-        trackingMouse_ = false;
-    }
+    leave_.Want(hwnd_, link >= 0);  // only a lit link needs to hear that the mouse left
 }
 
 LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -578,7 +569,7 @@ LRESULT THtmlLabel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         OnMouseMove(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         return 0;
     case WM_MOUSELEAVE:
-        trackingMouse_ = false;
+        leave_.Left();
         SetHover(-1);
         return 0;
     case WM_SETCURSOR:

@@ -17,6 +17,7 @@
 #include "ui/html/MiniHtml.h"
 #include "win32/ui/AccessibleHost.h"
 #include "win32/ui/BaseWindow.h"
+#include "win32/ui/MouseLeave.h"
 #include "win32/ui/html/GdiPlusCanvas.h"
 #include "win32/ui/PaintBuffer.h"
 #include "win32/util/UniqueHandle.h"
@@ -129,7 +130,7 @@ private:
     int wheelRest_ = 0;          // wheel movement not yet scrolled, in 1/WHEEL_DELTA pixels
     bool blinkVisible_ = true;
     bool blinkTimer_ = false;
-    bool trackingMouse_ = false;
+    MouseLeaveRequest leave_;  // made only while a link is lit
     int hoverLink_ = -1;
     bool linkKeys_ = false;
     int focusLink_ = -1;  // the link the keys act on while the label has the focus
