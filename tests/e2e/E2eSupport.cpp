@@ -28,8 +28,10 @@ StartedProcess StartBeside(const std::wstring& exe, const std::wstring& argument
     PROCESS_INFORMATION pi{};
     StartedProcess started;
     if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, ExeDir().c_str(), &si,
-                        &pi))
+                        &pi)) {
+        started.startError = GetLastError();
         return started;
+    }
     CloseHandle(pi.hThread);
     started.process.reset(pi.hProcess);
     started.pid = pi.dwProcessId;

@@ -16,6 +16,7 @@ std::wstring ExeDir();
 struct StartedProcess {
     win32::unique_handle process;
     DWORD pid = 0;
+    DWORD startError = 0;  // the system's error code when the start failed
 };
 
 // Starts `exe` (a file in the test's folder) with `arguments`; empty process on failure.

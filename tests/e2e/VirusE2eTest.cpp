@@ -133,7 +133,8 @@ struct VirusPageRig : ::testing::Test {
         ASSERT_TRUE(child->Started());
         FreshUserData();
         q = std::make_unique<RunningQuillon>();
-        ASSERT_NE(q->window, nullptr);
+        ASSERT_NE(q->window, nullptr) << "start error " << q->app.startError << ", process "
+                                      << (q->app.process ? "started" : "not started");
     }
     void TearDown() override {
         if (q) q->Close();
