@@ -1,5 +1,7 @@
 // Timed harness for the main window under Wine: the time of a full repaint of the home page
 // (collapsed and expanded) and the CPU the idle program uses. Prints medians.
+//   --parts     each visible child window's repaint next to an empty paint of its size
+//   --profile   wall time per window class and message while idle
 //
 // It builds the real window class of Quillon.exe (its source is compiled into this program).
 
@@ -35,18 +37,24 @@ void Pump(DWORD ms) {
     KillTimer(nullptr, stop);
 }
 
-// Median and 95th percentile of `runs` full repaints (invalidate all, paint now).
-void TimeRepaint(HWND hwnd, const char* what, int runs) {
+// Sorted times of `runs` repaints of `area` of `hwnd` (null: all; invalidate, paint now), in ms.
+std::vector<double> RepaintTimes(HWND hwnd, const RECT* area, int runs) {
     LARGE_INTEGER f, a, b;
     QueryPerformanceFrequency(&f);
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
         QueryPerformanceCounter(&a);
-        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        RedrawWindow(hwnd, area, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         QueryPerformanceCounter(&b);
         t.push_back(Millis(a, b, f));
     }
     std::sort(t.begin(), t.end());
+    return t;
+}
+
+// Median and 95th percentile of `runs` full repaints.
+void TimeRepaint(HWND hwnd, const char* what, int runs) {
+    const std::vector<double> t = RepaintTimes(hwnd, nullptr, runs);
     std::printf("full repaint, %s: median %.2f ms, p95 %.2f ms (%d runs)\n", what, t[t.size() / 2],
                 t[t.size() * 95 / 100], runs);
 }
@@ -135,13 +143,55 @@ void PrintCosts(double wallMs) {
         if (c.ms >= 0.5) std::printf("  %-50s %5d x  %8.2f ms  (%.3f ms each)\n", k.c_str(), c.count, c.ms, c.ms / c.count);
 }
 
+LRESULT CALLBACK EmptyPaintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// --parts: the repaint of each visible child window, each next to a window of the same size and
+// place whose paint only begins and ends (what the system alone costs per paint).
+void TimeParts(HWND main) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = EmptyPaintProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"WindowBenchEmptyPaint";
+    RegisterClassW(&wc);
+    std::vector<HWND> children;
+    EnumChildWindows(main, [](HWND child, LPARAM out) -> BOOL {
+        if (IsWindowVisible(child)) reinterpret_cast<std::vector<HWND>*>(out)->push_back(child);
+        return TRUE;
+    }, reinterpret_cast<LPARAM>(&children));
+    for (HWND child : children) {
+        RECT rc{};
+        GetClientRect(child, &rc);
+        if (rc.right <= 0 || rc.bottom <= 0) continue;
+        wchar_t cls[64] = {};
+        GetClassNameW(child, cls, 63);
+        const double own = RepaintTimes(child, nullptr, 100)[50];
+        POINT at{0, 0};
+        MapWindowPoints(child, main, &at, 1);
+        HWND empty = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, at.x, at.y, rc.right, rc.bottom,
+                                     main, nullptr, wc.hInstance, nullptr);
+        const double bare = RepaintTimes(empty, nullptr, 100)[50];
+        DestroyWindow(empty);
+        std::printf("repaint %-28ls %4ldx%-4ld median %.3f ms; an empty paint of that size %.3f ms\n", cls, rc.right,
+                    rc.bottom, own, bare);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool profile = false;
+    bool profile = false, parts = false;
     int seconds = 20;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--profile") == 0) profile = true;
+        else if (std::strcmp(argv[i], "--parts") == 0) parts = true;
         else if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::max(5, std::atoi(argv[++i]));
     }
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
@@ -160,6 +210,7 @@ int main(int argc, char** argv) {
                  SWP_NOMOVE | SWP_NOZORDER);
     Pump(500);
     TimeRepaint(hwnd, "home page expanded (1020 x 600)", 200);
+    if (parts) TimeParts(hwnd);
 
     // Idle: the program as it runs all day with no optimisation: monitors, timers, repaints.
     if (profile) SubclassAll(hwnd);

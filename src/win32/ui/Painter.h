@@ -79,6 +79,7 @@ public:
     // High contrast: every colour drawn from now on goes through `palette` (not owned; null:
     // the look's colours as they are).
     void SetPalette(const ui::access::THighContrastPalette* palette) { palette_ = palette; }
+    const ui::access::THighContrastPalette* Palette() const { return palette_; }
     ui::TColor C(ui::TColor look) const { return palette_ ? ui::access::HighContrastColor(look, *palette_) : look; }
 
 private:

@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -331,6 +332,30 @@ void ProcessGridWindow::Select(int row, bool notify) {
 
 // ---- painting ----
 
+// A row's priority disc: a few kinds, drawn once per kind, DPI and background and then copied.
+void ProcessGridWindow::PaintPriorityDisc(Painter& p, const ui::TBounds& disc, const ui::TPriorityPie& pie,
+                                          ui::TColor back) {
+    static const char kDiscs = 0;  // the cache's name for these pictures
+    const RECT d = p.R(disc);
+    // One pixel round it for the anti-aliased rim; the sub-pixel place is kept, so the copy is
+    // what drawing here would give.
+    const int x = d.left - 1, y = d.top - 1;
+    const float fx = p.Sf(disc.Left) - static_cast<float>(x), fy = p.Sf(disc.Top) - static_cast<float>(y);
+    const ui::TColor rim = p.C(0xE6E6E6), fill = p.C(pie.Color);
+    const auto quarter = [](float v) { return static_cast<std::int64_t>(std::lround(v * 4.0f)) & 0xFF; };
+    const std::int64_t id = (static_cast<std::int64_t>(std::lround(pie.Percent * 100.0)) << 32) | fill;
+    const std::int64_t detail = (static_cast<std::int64_t>(rim) << 16) | (quarter(fx) << 8) | quarter(fy);
+    const PictureCache::Key key{&kDiscs, id, detail, d.right - d.left + 2, d.bottom - d.top + 2, ToColorRef(p.C(back))};
+    pictures_.DrawKept(p.dc(), key, x, y, [&](HDC dc) {
+        Painter on(dc, dpi_, fonts_);
+        on.SetPalette(p.Palette());
+        on.G().TranslateTransform(static_cast<Gdiplus::REAL>(-x), static_cast<Gdiplus::REAL>(-y));
+        on.Ellipse(disc, 0xE6E6E6);
+        on.PieSlice(disc, -90, 360.0 * pie.Percent / 100.0, pie.Color);
+        on.G().Flush();
+    });
+}
+
 void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, int row, int y, ui::TColor back,
                                   ui::TColor ink) {
     const ui::TBounds cell{col.Left, y, col.Width, kRowHeight};
@@ -354,8 +379,7 @@ void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, in
         if (const TProcessInfo* e = model_.EntryOf(row)) {
             if (const auto pie = ui::PriorityPie(e->byNewPriority)) {
                 const ui::TBounds disc{left, y + (kRowHeight - 14) / 2, 14, 14};
-                p.Ellipse(disc, 0xE6E6E6);
-                p.PieSlice(disc, -90, 360.0 * pie->Percent / 100.0, pie->Color);
+                PaintPriorityDisc(p, disc, *pie, back);
             }
         }
         p.Text({left + 14, y, cell.Width - 18, kRowHeight}, text, FontSpec{12}, ink,
@@ -382,12 +406,13 @@ void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, in
                 p.G().Flush();
                 const RECT clip = p.R(cell);
                 const int dx = p.S(x), dy = p.S(ly) + (p.S(lineHeight) - cy) / 2;
+                const COLORREF under = ToColorRef(p.C(back));  // the cell was filled with it above
                 if (dx + cx <= clip.right && dy >= clip.top && dy + cy <= clip.bottom) {
-                    ImageList_Draw(list, img.index, p.dc(), dx, dy, ILD_TRANSPARENT);
+                    pictures_.Draw(p.dc(), list, img.index, dx, dy, under);
                 } else {
                     const int saved = SaveDC(p.dc());  // the picture stays inside its cell
                     IntersectClipRect(p.dc(), clip.left, clip.top, clip.right, clip.bottom);
-                    ImageList_Draw(list, img.index, p.dc(), dx, dy, ILD_TRANSPARENT);
+                    pictures_.Draw(p.dc(), list, img.index, dx, dy, under);
                     RestoreDC(p.dc(), saved);
                 }
             }

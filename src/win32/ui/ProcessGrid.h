@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "ui/Geometry.h"
+#include "ui/grid/GridCells.h"
 #include "ui/grid/GridGeometry.h"
 #include "ui/grid/ProcessGrid.h"
 #include "win32/ui/AccessibleHost.h"
 #include "win32/ui/BaseWindow.h"
 #include "win32/ui/ImageListSource.h"
 #include "win32/ui/PaintBuffer.h"
+#include "win32/ui/PictureCache.h"
 #include "win32/ui/Painter.h"
 #include "win32/util/UniqueHandle.h"
 
@@ -48,7 +50,10 @@ public:
     bool Create(HWND parent, int id, Images images, UINT dpi);
     // Places the window at `bounds` (design pixels) scaled to `dpi`, shown or hidden.
     void Place(const ui::TBounds& bounds, UINT dpi, bool visible);
-    void SetImages(Images images) { images_ = images; }
+    void SetImages(Images images) {
+        images_ = images;
+        pictures_.Clear();  // the lists may have been remade
+    }
 
     // The model was rebuilt or its selection moved: scroll range, selection in view, and a
     // repaint of the rows that changed.
@@ -67,6 +72,8 @@ public:
     void PaintTo(HDC dc);
     // The rows repainted since the last call (slots invalidated by ModelChanged).
     int TakeInvalidatedRowCount();
+    // Pictures drawn once and since copied (tests).
+    std::size_t KeptPictureCount() const { return pictures_.Count(); }
     std::vector<ui::TGridColumnSpan> Columns() const;
     // Screen point of the top-left corner of cell (col, row) as shown now (a hidden column or a
     // row out of view gives the nearest shown edge); where the action menu opens.
@@ -78,6 +85,7 @@ private:
     int ClientHeight96() const;
     POINT ToDesign(LPARAM lp) const;
     void PaintRows(HDC dc, const RECT& clip);
+    void PaintPriorityDisc(Painter& p, const ui::TBounds& disc, const ui::TPriorityPie& pie, ui::TColor back);
     void PaintCell(Painter& p, const ui::TGridColumnSpan& col, int row, int y, ui::TColor back, ui::TColor ink);
     void InvalidateRow(int row);
     void UpdateScrollBar();
@@ -133,6 +141,7 @@ private:
     SCROLLINFO scrollShown_{};  // what the scroll bar was last set to
     bool scrollSet_ = false;
     PaintBuffer buffer_;  // back buffer, rebuilt only when the client grows
+    PictureCache pictures_;  // the cells' pictures over their backgrounds
     unique_hdc measureDc_;          // text measuring for the column fit
     std::vector<int> seenWidth_;    // per column: the widest content seen (design pixels)
     std::vector<bool> userSized_;   // per column: the user has dragged its width

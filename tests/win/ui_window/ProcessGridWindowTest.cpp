@@ -189,6 +189,61 @@ TEST(ProcessGridWindow, PaintsListColoursSelectionAndHostileNamesInTheirRows) {
     EXPECT_EQ(at(44 + 28, kRow + 3), 0xFFFFFFu);
 }
 
+// The priority disc is drawn once per kind and background and then copied: each copy must be
+// what drawing it in its place gives.
+TEST(ProcessGridWindow, PriorityDiscsAreCopiesOfWhatDrawingThemInPlaceGives) {
+    GridRig rig(0);
+    const int priorities[] = {kPriorityNormal, kPriorityNormal, kPriorityIdle, kPriorityNormal};
+    for (int i = 0; i < 4; ++i) {
+        TProcessInfo e = Entry(static_cast<std::uint32_t>(20 + i), "C:\\a\\p" + std::to_string(i) + ".exe",
+                               4000u - static_cast<std::uint64_t>(i));
+        e.byNewPriority = priorities[i];
+        rig.table.Append(e);
+    }
+    rig.Rebuild();
+    rig.model.SelectRow(2);  // a normal disc over the selection colour
+    rig.grid.ModelChanged();
+    int w = 0;
+    const auto px = rig.Paint(w);
+    EXPECT_EQ(rig.grid.KeptPictureCount(), 3u) << "normal over white, normal selected, idle over white";
+
+    const ui::TGridColumnSpan number = Span(rig.grid.Columns(), ui::kColNumber);
+    FontCache fonts(96);
+    for (int row = 1; row <= 4; ++row) {
+        const int y = row * kRow;
+        const ui::TBounds disc{number.Left + 4, y + (kRow - 14) / 2, 14, 14};
+        const std::uint32_t back = px[static_cast<std::size_t>((y + 2) * w + number.Left + 1)];
+        // The reference: the disc drawn straight onto a cell of that colour.
+        BITMAPINFO bi{};
+        bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -(y + kRow), 1, 32, BI_RGB};
+        void* bits = nullptr;
+        unique_hdc dc(CreateCompatibleDC(nullptr));
+        unique_hbitmap bmp(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        HGDIOBJ old = SelectObject(dc.get(), bmp.get());
+        {
+            Painter p(dc.get(), 96, fonts);
+            p.Fill({0, 0, w, y + kRow}, back);
+            const auto pie = ui::PriorityPie(priorities[row - 1]);
+            ASSERT_TRUE(pie);
+            p.Ellipse(disc, 0xE6E6E6);
+            p.PieSlice(disc, -90, 360.0 * pie->Percent / 100.0, pie->Color);
+            p.G().Flush();
+        }
+        GdiFlush();
+        const auto* ref = static_cast<const std::uint32_t*>(bits);
+        int differing = 0, drawn = 0;
+        for (int yy = disc.Top - 1; yy < disc.Bottom() + 1; ++yy)
+            for (int xx = disc.Left - 1; xx < disc.Right() + 1; ++xx) {
+                const std::uint32_t want = ref[yy * w + xx] & 0xFFFFFF;
+                differing += px[static_cast<std::size_t>(yy * w + xx)] != want;
+                drawn += want != back;
+            }
+        SelectObject(dc.get(), old);
+        EXPECT_GT(drawn, 100) << "row " << row << ": the reference shows a disc";
+        EXPECT_EQ(differing, 0) << "row " << row;
+    }
+}
+
 TEST(ProcessGridWindow, RebuildRepaintsOnlyRowsThatChanged) {
     GridRig rig(40);
     rig.grid.TakeInvalidatedRowCount();
