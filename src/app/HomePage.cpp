@@ -40,7 +40,7 @@ void MainWindow::BuildHomePanel() {
     host_.Make<PieWidget>([this] { return form_->load.Chart1.Bounds; }, {}, form_->load.Chart1, [this] { form_->Chart1Click(); });
     host_.Make<GaugeWidget>([this] { return form_->load.gaugeMemoryStatus.Bounds; }, {},
                             [this] { return &form_->load.gaugeMemoryStatus; }, LocaleDecimal(),
-                            [this] { form_->gaugeMemoryStatusClick(); });
+                            [this] { form_->gaugeMemoryStatusClick(); }, kPanelColor);
     host_.Make<LabelWidget>(L(&ui::TMainLayout::lblModeOfOperation), {}, form_->lblModeOfOperation,
                             FontSpec{13, true, true}, Fixed(kInk), DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     host_.Make<ModeSliderWidget>(
@@ -102,7 +102,7 @@ void MainWindow::BuildHomePanel() {
     for (std::size_t i = 0; i < form_->load.coreGauges.size(); ++i) {
         auto model = [this, i]() -> const ui::TGauge* { return i < form_->load.coreGauges.size() ? &form_->load.coreGauges[i] : nullptr; };
         host_.Make<GaugeWidget>([model] { const ui::TGauge* g = model(); return g ? g->Bounds : ui::TBounds{}; }, {}, model,
-                                LocaleDecimal(), std::function<void()>{});
+                                LocaleDecimal(), std::function<void()>{}, kPanelColor);
     }
     auto topConsumerInk = [&look] { return look.TopConsumerText; };
     BindActionLinks(AddHtml(fm_->lblMostMem, L(&ui::TMainLayout::lblMostMem), {}, 9, false, topConsumerInk, kPanelColor),

@@ -1,5 +1,7 @@
 #include "win32/ui/Painter.h"
 
+#include <cmath>
+
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -25,12 +27,63 @@ HFONT FontCache::Get(const FontSpec& fontSpec) {
     return font;
 }
 
-Painter::Painter(HDC dc, UINT dpi, FontCache& fonts) : dc_(dc), dpi_(dpi), fonts_(fonts) {
+Painter::Painter(HDC dc, UINT dpi, FontCache& fonts, PictureCache* pictures)
+    : dc_(dc), dpi_(dpi), fonts_(fonts), pictures_(pictures) {
     EnsureGdiplus();
     graphics_ = std::make_unique<Gdiplus::Graphics>(dc);
     graphics_->SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     graphics_->SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
     SetBkMode(dc, TRANSPARENT);
+}
+
+namespace {
+
+std::uint64_t Fnv(std::uint64_t h, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+        h ^= (v >> (8 * i)) & 0xFF;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+std::uint64_t SteadyKey(std::initializer_list<std::uint64_t> values) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const std::uint64_t v : values) h = Fnv(h, v);
+    return h;
+}
+
+void Painter::DrawSteady(const ui::TBounds& area, ui::TColor under, std::uint64_t what,
+                         const std::function<void(Painter&)>& parts) {
+    if (!pictures_) {
+        parts(*this);
+        return;
+    }
+    const RECT r = R(area);
+    const int x = r.left - 1, y = r.top - 1;  // one pixel round it for the anti-aliased rim
+    // Where within a device pixel the area starts changes the anti-aliased edges.
+    const auto quarter = [](float v) { return static_cast<std::uint64_t>(std::lround(v * 4.0f)) & 0xFF; };
+    const float fx = Sf(area.Left) - static_cast<float>(origin_.x) - static_cast<float>(r.left);
+    const float fy = Sf(area.Top) - static_cast<float>(origin_.y) - static_cast<float>(r.top);
+    std::uint64_t detail = Fnv(14695981039346656037ull, dpi_);
+    detail = Fnv(detail, (quarter(fx) << 8) | quarter(fy));
+    detail = Fnv(detail, palette_ ? 1 : 0);
+    if (palette_) detail = Fnv(Fnv(Fnv(detail, palette_->Window), palette_->WindowText), palette_->Highlight);
+    static const char kSteady = 0;  // the cache's name for these pictures
+    const PictureCache::Key key{&kSteady, static_cast<std::int64_t>(what), static_cast<std::int64_t>(detail),
+                                r.right - r.left + 2, r.bottom - r.top + 2, ToColorRef(C(under))};
+    graphics_->Flush();
+    const bool drawn = pictures_->DrawKept(dc_, key, x, y, [&](HDC dc) {
+        Painter on(dc, dpi_, fonts_);
+        on.SetPalette(palette_);
+        on.origin_ = POINT{origin_.x + x, origin_.y + y};
+        on.graphics_->TranslateTransform(static_cast<Gdiplus::REAL>(-on.origin_.x),
+                                         static_cast<Gdiplus::REAL>(-on.origin_.y));
+        parts(on);
+        on.graphics_->Flush();
+    });
+    if (!drawn) parts(*this);  // no GDI resources for the copy: drawn here as it is
 }
 
 void Painter::Fill(const ui::TBounds& b, ui::TColor color) {

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -14,6 +17,7 @@
 #include "ui/Geometry.h"
 #include "ui/access/HighContrast.h"
 #include "win32/ui/GdiPlus.h"
+#include "win32/ui/PictureCache.h"
 #include "win32/util/UniqueHandle.h"
 
 namespace quillon::win32 {
@@ -46,10 +50,15 @@ inline Gdiplus::Color ToGdip(ui::TColor c, BYTE alpha = 255) {
                           static_cast<BYTE>(ui::BlueOf(c)));
 }
 
+// A name for what a steady drawing depends on (Painter::DrawSteady): a hash of the values, the
+// first of them naming the kind of drawing.
+std::uint64_t SteadyKey(std::initializer_list<std::uint64_t> values);
+
 class Painter {
 public:
-    // `dc` is not owned. `fonts` (not owned) must have the same DPI.
-    Painter(HDC dc, UINT dpi, FontCache& fonts);
+    // `dc` is not owned. `fonts` (not owned) must have the same DPI. With `pictures` (not
+    // owned) the steady parts of a drawing are kept and copied (DrawSteady).
+    Painter(HDC dc, UINT dpi, FontCache& fonts, PictureCache* pictures = nullptr);
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
@@ -57,7 +66,9 @@ public:
     UINT dpi() const { return dpi_; }
     int S(int v96) const { return MulDiv(v96, static_cast<int>(dpi_), 96); }
     float Sf(double v96) const { return static_cast<float>(v96 * dpi_ / 96.0); }
-    RECT R(const ui::TBounds& b) const { return RECT{S(b.Left), S(b.Top), S(b.Right()), S(b.Bottom())}; }
+    RECT R(const ui::TBounds& b) const {
+        return RECT{S(b.Left) - origin_.x, S(b.Top) - origin_.y, S(b.Right()) - origin_.x, S(b.Bottom()) - origin_.y};
+    }
 
     void Fill(const ui::TBounds& b, ui::TColor color);
     void Frame(const ui::TBounds& b, ui::TColor color, int width96 = 1);
@@ -75,17 +86,26 @@ public:
     SIZE Measure(std::string_view utf8, const FontSpec& font);
     void Icon(HICON icon, const ui::TBounds& b);
 
+    // Draws `parts` (what of a drawing seldom changes, in the same design units, inside `area`
+    // and its one-pixel anti-aliased rim) over `under`, the single colour the target has there.
+    // With a picture cache they are drawn once onto a kept picture and then copied; `what`
+    // names everything the parts depend on besides the DPI, the palette and the place within a
+    // pixel, which this adds.
+    void DrawSteady(const ui::TBounds& area, ui::TColor under, std::uint64_t what,
+                    const std::function<void(Painter&)>& parts);
+
     Gdiplus::Graphics& G() { return *graphics_; }
     // High contrast: every colour drawn from now on goes through `palette` (not owned; null:
     // the look's colours as they are).
     void SetPalette(const ui::access::THighContrastPalette* palette) { palette_ = palette; }
-    const ui::access::THighContrastPalette* Palette() const { return palette_; }
     ui::TColor C(ui::TColor look) const { return palette_ ? ui::access::HighContrastColor(look, *palette_) : look; }
 
 private:
     HDC dc_;
     UINT dpi_;
     FontCache& fonts_;
+    PictureCache* pictures_;
+    POINT origin_{0, 0};  // device point drawn at the DC's (0, 0) (a kept picture's corner)
     std::unique_ptr<Gdiplus::Graphics> graphics_;
     const ui::access::THighContrastPalette* palette_ = nullptr;
 };

@@ -35,7 +35,6 @@ public:
     };
 
     PictureCache() = default;
-    ~PictureCache() { Clear(); }
     PictureCache(const PictureCache&) = delete;
     PictureCache& operator=(const PictureCache&) = delete;
 
@@ -51,17 +50,21 @@ public:
     // other pictures).
     void Clear();
     std::size_t Count() const { return entries_.size(); }
+    std::size_t Pixels() const { return pixels_; }
 
+    // At most this many pictures and pixels are kept (a dial is about 90 000 pixels); beyond
+    // it the oldest go first.
     static constexpr std::size_t kMaxEntries = 256;
+    static constexpr std::size_t kMaxPixels = 1u << 20;
 
 private:
     struct Entry {
         Key key;
         unique_hbitmap bitmap;
     };
-    unique_hdc dc_;  // holds one entry's bitmap while it is made or copied
-    HGDIOBJ initial_ = nullptr;
-    std::vector<Entry> entries_;
+    unique_hdc dc_;  // holds an entry's bitmap only while it is made or copied
+    std::vector<Entry> entries_;  // oldest first
+    std::size_t pixels_ = 0;
 };
 
 }  // namespace quillon::win32

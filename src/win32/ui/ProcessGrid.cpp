@@ -335,24 +335,10 @@ void ProcessGridWindow::Select(int row, bool notify) {
 // A row's priority disc: a few kinds, drawn once per kind, DPI and background and then copied.
 void ProcessGridWindow::PaintPriorityDisc(Painter& p, const ui::TBounds& disc, const ui::TPriorityPie& pie,
                                           ui::TColor back) {
-    static const char kDiscs = 0;  // the cache's name for these pictures
-    const RECT d = p.R(disc);
-    // One pixel round it for the anti-aliased rim; the sub-pixel place is kept, so the copy is
-    // what drawing here would give.
-    const int x = d.left - 1, y = d.top - 1;
-    const float fx = p.Sf(disc.Left) - static_cast<float>(x), fy = p.Sf(disc.Top) - static_cast<float>(y);
-    const ui::TColor rim = p.C(0xE6E6E6), fill = p.C(pie.Color);
-    const auto quarter = [](float v) { return static_cast<std::int64_t>(std::lround(v * 4.0f)) & 0xFF; };
-    const std::int64_t id = (static_cast<std::int64_t>(std::lround(pie.Percent * 100.0)) << 32) | fill;
-    const std::int64_t detail = (static_cast<std::int64_t>(rim) << 16) | (quarter(fx) << 8) | quarter(fy);
-    const PictureCache::Key key{&kDiscs, id, detail, d.right - d.left + 2, d.bottom - d.top + 2, ToColorRef(p.C(back))};
-    pictures_.DrawKept(p.dc(), key, x, y, [&](HDC dc) {
-        Painter on(dc, dpi_, fonts_);
-        on.SetPalette(p.Palette());
-        on.G().TranslateTransform(static_cast<Gdiplus::REAL>(-x), static_cast<Gdiplus::REAL>(-y));
+    const std::uint64_t what = SteadyKey({'D', static_cast<std::uint64_t>(std::lround(pie.Percent * 100.0)), pie.Color});
+    p.DrawSteady(disc, back, what, [&](Painter& on) {
         on.Ellipse(disc, 0xE6E6E6);
         on.PieSlice(disc, -90, 360.0 * pie.Percent / 100.0, pie.Color);
-        on.G().Flush();
     });
 }
 
@@ -425,7 +411,7 @@ void ProcessGridWindow::PaintCell(Painter& p, const ui::TGridColumnSpan& col, in
 }
 
 void ProcessGridWindow::PaintRows(HDC dc, const RECT& clip) {
-    Painter p(dc, dpi_, fonts_);
+    Painter p(dc, dpi_, fonts_, &pictures_);
     const std::optional<ui::access::THighContrastPalette> contrast = SystemHighContrast();
     if (contrast) p.SetPalette(&*contrast);  // the system's colours instead of the look's
     const int width = ClientWidth96();

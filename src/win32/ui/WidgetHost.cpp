@@ -144,7 +144,7 @@ void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, cons
     SaveDC(dc);
     IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     if (region) ExtSelectClipRgn(dc, region, RGN_AND);
-    Painter p(dc, dpi_, fonts_);
+    Painter p(dc, dpi_, fonts_, &pictures_);
     const std::optional<ui::access::THighContrastPalette> contrast =
         highContrast ? highContrast() : std::optional<ui::access::THighContrastPalette>();
     if (contrast) p.SetPalette(&*contrast);  // the system's colours instead of the look's

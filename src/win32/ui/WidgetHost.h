@@ -177,6 +177,7 @@ private:
     std::string tipText_;
     std::wstring tipWide_;
     PaintBuffer buffer_;  // back buffer, rebuilt only when the client grows
+    PictureCache pictures_;  // the controls' steady parts (the dials' faces)
     AccessibleHost access_{static_cast<AccessibleSource&>(*this)};  // after widgets_: goes (and disconnects) before them
 };
 

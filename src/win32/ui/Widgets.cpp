@@ -1,6 +1,7 @@
 #include "win32/ui/Widgets.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -239,6 +240,22 @@ void PieWidget::Paint(Painter& p, const WidgetState& st) {
     }
 }
 
+void GaugeWidget::PaintSteady(Painter& p, const ui::TGauge& g, const ui::TBounds& face, bool hot) const {
+    if (g.HasSections) {
+        // The memory dial: white face, warning sections on the rim, threshold arc inside.
+        p.Ellipse(face, 0xFFFFFF);
+        p.Arc(Inset(face, 1), 0, 360, hot ? 0x638EBF : 0xB6D0EE, 1.5);
+        const ui::TBounds rim = Inset(face, 10);
+        for (const auto& s : g.Sections) DialArc(p, g, rim, std::max(s.StartValue, g.Min), std::min(s.EndValue, g.Max), s.Color, 8);
+        DialArc(p, g, Inset(face, 22), g.Min, g.Min + g.ThresholdSpan, g.ThresholdColor, 5, static_cast<BYTE>(g.ThresholdOpacity));
+        DialArc(p, g, Inset(face, 34), g.Min, g.Max, Mix(g.BackColor, 0xFFFFFF, 0.6), g.ArcWidth);
+        return;
+    }
+    // A core gauge: the background circle and the track.
+    p.Ellipse(Inset(face, 2), g.BackColor);
+    DialArc(p, g, Inset(face, 4 + g.ArcWidth / 2), g.Min, g.Max, Mix(g.BackColor, 0xFFFFFF, 0.45), g.ArcWidth);
+}
+
 void GaugeWidget::Paint(Painter& p, const WidgetState& st) {
     const ui::TGauge* gp = model_();
     if (!gp) return;
@@ -246,14 +263,20 @@ void GaugeWidget::Paint(Painter& p, const WidgetState& st) {
     const ui::TBounds b = g.Bounds;
     const int d = std::min(b.Width, b.Height);
     const ui::TBounds face{b.Left + (b.Width - d) / 2, b.Top + (b.Height - d) / 2, d, d};
+    if (under_) {
+        const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+        std::uint64_t what = SteadyKey({'G', static_cast<std::uint64_t>(d), st.hot, g.HasSections, bits(g.Min), bits(g.Max),
+                                        g.BackColor, static_cast<std::uint64_t>(g.ArcWidth)});
+        if (g.HasSections) {
+            for (const auto& s : g.Sections) what = SteadyKey({what, s.Color, bits(s.StartValue), bits(s.EndValue)});
+            what = SteadyKey({what, static_cast<std::uint64_t>(g.ThresholdSpan), g.ThresholdColor,
+                              static_cast<std::uint64_t>(g.ThresholdOpacity)});
+        }
+        p.DrawSteady(face, *under_, what, [&](Painter& on) { PaintSteady(on, g, face, st.hot); });
+    } else {
+        PaintSteady(p, g, face, st.hot);
+    }
     if (g.HasSections) {
-        // The memory dial: white face, warning sections on the rim, threshold arc inside.
-        p.Ellipse(face, 0xFFFFFF);
-        p.Arc(Inset(face, 1), 0, 360, st.hot ? 0x638EBF : 0xB6D0EE, 1.5);
-        const ui::TBounds rim = Inset(face, 10);
-        for (const auto& s : g.Sections) DialArc(p, g, rim, std::max(s.StartValue, g.Min), std::min(s.EndValue, g.Max), s.Color, 8);
-        DialArc(p, g, Inset(face, 22), g.Min, g.Min + g.ThresholdSpan, g.ThresholdColor, 5, static_cast<BYTE>(g.ThresholdOpacity));
-        DialArc(p, g, Inset(face, 34), g.Min, g.Max, Mix(g.BackColor, 0xFFFFFF, 0.6), g.ArcWidth);
         DialArc(p, g, Inset(face, 34), g.Min, g.Value, g.PenColor, g.ArcWidth);
         // needle
         const double a = DialAngle(g, g.Value) * 3.14159265358979 / 180.0;
@@ -271,10 +294,8 @@ void GaugeWidget::Paint(Painter& p, const WidgetState& st) {
         p.Text({face.Left, cy + d / 8 + 22, d, 16}, ui::access::kMemoryLoadCaption, FontSpec{11}, 0x696969, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         return;
     }
-    // A core gauge: the background circle, a track and the value arc in the pen colour.
-    p.Ellipse(Inset(face, 2), g.BackColor);
+    // A core gauge: the value arc in the pen colour over the track, the figure and the caption.
     const ui::TBounds ring = Inset(face, 4 + g.ArcWidth / 2);
-    DialArc(p, g, ring, g.Min, g.Max, Mix(g.BackColor, 0xFFFFFF, 0.45), g.ArcWidth);
     DialArc(p, g, ring, g.Min, std::max(g.Value, g.Min + 0.5), g.PenColor, g.ArcWidth);
     const ui::TColor ink = IsDark(g.BackColor) ? 0xFFFFFF : 0x15498F;
     const int textPx = std::max(9, g.FontSize * 96 / 72 + 3);

@@ -201,8 +201,11 @@ private:
 class GaugeWidget final : public Widget {
 public:
     // `model` is looked up on every paint (core gauges live in a vector that may be rebuilt).
-    GaugeWidget(std::function<const ui::TGauge*()> model, char decimalSeparator, std::function<void()> onClick)
-        : model_(std::move(model)), decimal_(decimalSeparator), onClick_(std::move(onClick)) {}
+    // `under`: the single colour the gauge sits on, when it is known; then the dial's steady
+    // parts are drawn once and copied (the dials repaint every second).
+    GaugeWidget(std::function<const ui::TGauge*()> model, char decimalSeparator, std::function<void()> onClick,
+                std::optional<ui::TColor> under = std::nullopt)
+        : model_(std::move(model)), decimal_(decimalSeparator), onClick_(std::move(onClick)), under_(under) {}
     void Paint(Painter& p, const WidgetState& st) override;
     std::string Name() const override {
         const ui::TGauge* g = model_();
@@ -225,9 +228,13 @@ public:
     }
 
 private:
+    // The parts of the dial that do not follow the value.
+    void PaintSteady(Painter& p, const ui::TGauge& g, const ui::TBounds& face, bool hot) const;
+
     std::function<const ui::TGauge*()> model_;
     char decimal_;
     std::function<void()> onClick_;
+    std::optional<ui::TColor> under_;
 };
 
 // The working-mode slider: three stops with coloured ticks and their names below.

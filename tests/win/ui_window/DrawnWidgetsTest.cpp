@@ -153,3 +153,59 @@ TEST(DrawnWidgets, SearchIconIsAMagnifierAtEveryDpi) {
 
 }  // namespace
 }  // namespace quillon::win32
+
+namespace quillon::win32 {
+namespace {
+
+// The dials repaint every second; their steady parts are kept and copied. A copy must be what
+// drawing the whole dial in its place gives, and a change of a steady part is drawn anew.
+TEST(DrawnWidgets, DialsDrawnFromKeptFacesLookAsDrawnWhole) {
+    constexpr ui::TColor kUnder = 0xF5F8FD;
+    ui::TGauge memory;
+    memory.Bounds = {33, 21, 211, 211};  // odd places: at 144 DPI they start within a pixel
+    memory.HasSections = true;
+    memory.Sections = {{{0x00C000, 0, 60}, {0xFFD000, 60, 85}, {0xE00000, 85, 100}}};
+    memory.ThresholdSpan = 70;
+    ui::TGauge core;
+    core.Bounds = {17, 9, 91, 91};
+    core.Text = "Kern 1";
+    core.BackColor = 0x203653;
+    for (const UINT dpi : {96u, 144u}) {
+        for (ui::TGauge* g : {&memory, &core}) {
+            PictureCache cache;
+            GaugeWidget kept([&] { return g; }, ',', {}, kUnder);
+            GaugeWidget whole([&] { return g; }, ',', {});
+            kept.bounds = whole.bounds = [&] { return g->Bounds; };
+            const auto paint = [&](Widget& w, PictureCache* pictures, Canvas& canvas) {
+                {
+                    Painter p(canvas.dc.get(), dpi, canvas.fonts, pictures);
+                    p.Fill({0, 0, 400, 400}, kUnder);
+                    w.Paint(p, WidgetState{});
+                    p.G().Flush();
+                }
+                GdiFlush();
+            };
+            const auto differing = [](const Canvas& a, const Canvas& b) {
+                int n = 0;
+                for (int y = 0; y < a.height; ++y)
+                    for (int x = 0; x < a.width; ++x) n += a.At(x, y) != b.At(x, y);
+                return n;
+            };
+            const std::pair<double, int> steps[] = {{37.25, 70}, {81.5, 70}, {81.5, 55}};  // value, threshold
+            for (const auto& [value, threshold] : steps) {
+                g->Value = value;
+                g->ThresholdSpan = threshold;
+                Canvas fromCache(400, 400, dpi), drawn(400, 400, dpi);
+                paint(kept, &cache, fromCache);
+                paint(whole, nullptr, drawn);
+                EXPECT_EQ(differing(fromCache, drawn), 0) << g->Text << " at " << dpi << " DPI, value " << value
+                                                          << ", threshold " << threshold;
+            }
+            // The value moved without a new face; the memory dial's threshold made a second one.
+            EXPECT_EQ(cache.Count(), g->HasSections ? 2u : 1u) << g->Text << " at " << dpi << " DPI";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillon::win32
