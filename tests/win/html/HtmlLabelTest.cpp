@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/ui/DrawnIcons.h"
 #include "win32/ui/html/HtmlLabel.h"
 #include "win32/util/UniqueHandle.h"
 
@@ -124,6 +125,62 @@ TEST_F(HtmlLabelTest, DrawsColourImageLinkAndBold) {
         return Count(p, lw, {0, 0, lw, lh}, [](auto c) { return R(c) + G(c) + B(c) < 384; });
     };
     EXPECT_GT(ink("<b>Bold</b>"), ink("Bold") + 5);
+}
+
+// List pictures are drawn once over the colour under them and then copied: the label's
+// background, or the colour of the box they stand in; stretched ones as well.
+TEST_F(HtmlLabelTest, KeptPicturesAreWhatDrawingThemOverTheirBackgroundGives) {
+    unique_himagelist alpha = MakeWindowImageList(16);  // the program's pictures: alpha edges
+    ASSERT_TRUE(alpha);
+    for (const int designDpi : {96, 48}) {  // 48: made for half the DPI, drawn stretched to 32 pixels
+        THtmlLabel& label = MakeLabel(
+            "<img src=\"idx:4\"> a <font bgcolor=\"#FFE0A0\"><img src=\"idx:7\"></font> b <img src=\"idx:4\">", 360, 48);
+        label.SetImages(alpha.get(), designDpi);
+        const int size = designDpi == 96 ? 16 : 32;
+        std::vector<const html::THtmlBox*> pictures;
+        for (const auto& b : label.Layout().Boxes)
+            if (b.BoxKind == html::THtmlBox::Kind::Image) pictures.push_back(&b);
+        ASSERT_EQ(pictures.size(), 3u);
+        for (int pass = 0; pass < 2; ++pass) {  // drawn, then copied
+            int w = 0, h = 0;
+            const auto px = Render(label, w, h);
+            for (std::size_t i = 0; i < pictures.size(); ++i) {
+                const html::TRect r = pictures[i]->Rect;
+                ASSERT_EQ(r.Width(), size);
+                const COLORREF under = i == 1 ? RGB(0xFF, 0xE0, 0xA0) : RGB(0xFF, 0xFF, 0xFF);
+                // The reference: the picture drawn straight onto that colour.
+                BITMAPINFO bi{};
+                bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB};
+                void* bits = nullptr;
+                unique_hbitmap dib(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+                unique_hdc dc(CreateCompatibleDC(nullptr));
+                SelectObjectGuard select(dc.get(), dib.get());
+                const RECT all{0, 0, size, size};
+                unique_hbrush brush(CreateSolidBrush(under));
+                FillRect(dc.get(), &all, brush.get());
+                const int index = i == 1 ? 7 : 4;
+                if (size == 16) {
+                    ImageList_Draw(alpha.get(), index, dc.get(), 0, 0, ILD_NORMAL);
+                } else {
+                    unique_hicon icon(ImageList_GetIcon(alpha.get(), index, ILD_NORMAL));
+                    DrawIconEx(dc.get(), 0, 0, icon.get(), size, size, 0, nullptr, DI_NORMAL);
+                }
+                GdiFlush();
+                const auto* ref = static_cast<const std::uint32_t*>(bits);
+                int differing = 0, shown = 0;
+                const std::uint32_t back = static_cast<std::uint32_t>(GetRValue(under)) << 16 |
+                                           static_cast<std::uint32_t>(GetGValue(under)) << 8 | GetBValue(under);
+                for (int y = 0; y < size; ++y)
+                    for (int x = 0; x < size; ++x) {
+                        const std::uint32_t want = ref[y * size + x] & 0xFFFFFF;
+                        differing += px[static_cast<std::size_t>(r.Top + y) * w + r.Left + x] != want;
+                        shown += want != back;
+                    }
+                EXPECT_GT(shown, 20) << "picture " << i << " shows";
+                EXPECT_EQ(differing, 0) << "picture " << i << ", pass " << pass << ", made for " << designDpi << " DPI";
+            }
+        }
+    }
 }
 
 TEST_F(HtmlLabelTest, HighContrastDrawsTextLinksAndBackgroundInTheSystemsColours) {

@@ -192,8 +192,11 @@ void TGdiPlusCanvas::DrawText(int x, int y, std::string_view utf8, const html::T
 }
 
 void TGdiPlusCanvas::FillRect(const html::TRect& rect, html::TColorRGB color) {
-    const Gdiplus::SolidBrush brush(ToColor(palette_ ? ui::access::HighContrastColor(color, *palette_) : color));
+    const html::TColorRGB drawn = palette_ ? ui::access::HighContrastColor(color, *palette_) : color;
+    const Gdiplus::SolidBrush brush(ToColor(drawn));
     g_.FillRectangle(&brush, rect.Left, rect.Top, rect.Width(), rect.Height());
+    lastFill_ = rect;
+    lastFillColor_ = drawn;
 }
 
 TGdiPlusPicture* TGdiPlusCanvas::FilePicture(std::string_view source) {
@@ -253,12 +256,25 @@ void TGdiPlusCanvas::DrawImage(std::string_view source, const html::TRect& dest)
     if (list) {
         int cx = 0, cy = 0;
         if (index >= ImageList_GetImageCount(list) || !ImageList_GetIconSize(list, &cx, &cy)) return;
-        HDC dc = g_.GetHDC();  // GDI draws the picture with its mask / alpha
-        if (cx == dest.Width() && cy == dest.Height()) {
-            ImageList_Draw(list, index, dc, dest.Left, dest.Top, ILD_NORMAL);  // no icon to build
-        } else if (unique_hicon icon(ImageList_GetIcon(list, index, ILD_NORMAL)); icon) {
-            DrawIconEx(dc, dest.Left, dest.Top, icon.get(), dest.Width(), dest.Height(), 0, nullptr, DI_NORMAL);
+        const bool stretched = cx != dest.Width() || cy != dest.Height();
+        // GDI draws the picture with its mask / alpha.
+        const auto draw = [&](HDC dc, int x, int y) {
+            if (!stretched) {
+                ImageList_Draw(list, index, dc, x, y, ILD_NORMAL);  // no icon to build
+            } else if (unique_hicon icon(ImageList_GetIcon(list, index, ILD_NORMAL)); icon) {
+                DrawIconEx(dc, x, y, icon.get(), dest.Width(), dest.Height(), 0, nullptr, DI_NORMAL);
+            }
+        };
+        HDC dc = g_.GetHDC();
+        bool drawn = false;
+        if (kept_) {
+            const html::TColorRGB under = lastFill_ == dest ? lastFillColor_ : background_;
+            const PictureCache::Key key{list, index, stretched ? 1 : 0, dest.Width(), dest.Height(),
+                                        RGB(static_cast<BYTE>(under >> 16), static_cast<BYTE>(under >> 8),
+                                            static_cast<BYTE>(under))};
+            drawn = kept_->DrawKept(dc, key, dest.Left, dest.Top, [&](HDC into) { draw(into, 0, 0); });
         }
+        if (!drawn) draw(dc, dest.Left, dest.Top);
         g_.ReleaseHDC(dc);
         return;
     }

@@ -16,6 +16,7 @@
 #include "ui/html/ImageCache.h"
 #include "win32/ui/GdiPlus.h"
 #include "win32/ui/ImageListSource.h"
+#include "win32/ui/PictureCache.h"
 
 namespace quillon::win32 {
 
@@ -59,6 +60,13 @@ public:
     void DrawImage(std::string_view source, const html::TRect& dest) override;
     // High contrast: every colour drawn from now on becomes one of the system's (null: as given).
     void SetPalette(const ui::access::THighContrastPalette* palette) { palette_ = palette; }
+    // Pictures from the lists are drawn once over the colour under them and then copied (`kept`,
+    // not owned). Under a picture is the colour just filled over its box, else `background`
+    // (the colour the target was filled with, as drawn).
+    void KeepPictures(PictureCache* kept, html::TColorRGB background) {
+        kept_ = kept;
+        background_ = background;
+    }
 
 private:
     // Index of the font in this thread's font cache (created on first use).
@@ -70,6 +78,10 @@ private:
     THtmlImageSources images_;
     std::unique_ptr<Gdiplus::StringFormat> format_;
     const ui::access::THighContrastPalette* palette_ = nullptr;
+    PictureCache* kept_ = nullptr;
+    html::TColorRGB background_ = 0;
+    html::TRect lastFill_{};  // the last box filled and its colour as drawn
+    html::TColorRGB lastFillColor_ = 0;
 };
 
 }  // namespace quillon::win32

@@ -128,6 +128,7 @@ void THtmlLabel::SetVerticalCenter(bool value) {
 void THtmlLabel::SetImages(ImageListSource images, int designDpi) {
     images_ = std::move(images);
     imagesDpi_ = designDpi;
+    pictures_.Clear();  // the lists may have been remade
     Relayout();
 }
 
@@ -400,22 +401,23 @@ void THtmlLabel::PaintTo(HDC dc, int width, int height, const RECT* area) {
     // In the system's high-contrast mode the label draws in the system's colours, like the
     // drawn controls around it.
     const std::optional<ui::access::THighContrastPalette> contrast = HighContrast ? HighContrast() : SystemHighContrast();
+    const html::TColorRGB back = contrast ? ui::access::HighContrastColor(background_, *contrast) : background_;
     {
-        const html::TColorRGB back = contrast ? ui::access::HighContrastColor(background_, *contrast) : background_;
         unique_hbrush brush(CreateSolidBrush(ToColorRef(back)));
         ::FillRect(dc, &paint, brush.get());
     }
     PaintText(dc, width, height, area ? html::TRect{paint.left, paint.top, paint.right, paint.bottom} : html::TRect{},
-              contrast ? &*contrast : nullptr);
+              contrast ? &*contrast : nullptr, back);
     if (saved) RestoreDC(dc, saved);
 }
 
 void THtmlLabel::PaintText(HDC dc, int width, int height, const html::TRect& area,
-                           const ui::access::THighContrastPalette* contrast) {
+                           const ui::access::THighContrastPalette* contrast, html::TColorRGB background) {
     Gdiplus::Graphics g(dc);
     TGdiPlusCanvas canvas(g, static_cast<int>(hwnd_ ? WindowDpi(hwnd_) : 96),
                           {images_, &SystemSmallImageList, &fileImages_, imagesDpi_});
     canvas.SetPalette(contrast);
+    canvas.KeepPictures(&pictures_, background);
     html::TDrawOptions draw;
     draw.HoverLink = hoverLink_;
     draw.HoverColor = hoverColor_;

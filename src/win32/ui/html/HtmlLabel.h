@@ -107,8 +107,9 @@ private:
     void UpdateBlinkTimer();
     void UpdateShownState();  // blink timer and tab stop, from the layout
     void OnPaint();
+    // `background`: the colour the area was filled with, as drawn.
     void PaintText(HDC dc, int width, int height, const html::TRect& area,
-                   const ui::access::THighContrastPalette* contrast);
+                   const ui::access::THighContrastPalette* contrast, html::TColorRGB background);
     void OnMouseMove(int x, int y);
 
     std::string text_;
@@ -143,6 +144,7 @@ private:
     html::TImageCache fileImages_;    // pictures named by file
     HWND tooltip_ = nullptr;          // owned: destroyed with the label
     PaintBuffer buffer_;              // back buffer, rebuilt only when the area grows
+    PictureCache pictures_;           // the list pictures over their backgrounds
 
     // ---- AccessibleSource: element i + 1 is link i of the layout ----
     THtmlLabel& Mutable() const { return const_cast<THtmlLabel&>(*this); }  // the layout is a cache
