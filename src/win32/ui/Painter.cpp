@@ -74,10 +74,11 @@ void Painter::DrawSteady(const ui::TBounds& area, ui::TColor under, std::uint64_
     const PictureCache::Key key{&kSteady, static_cast<std::int64_t>(what), static_cast<std::int64_t>(detail),
                                 r.right - r.left + 2, r.bottom - r.top + 2, ToColorRef(C(under))};
     graphics_->Flush();
-    const bool drawn = pictures_->DrawKept(dc_, key, x, y, [&](HDC dc) {
+    const bool drawn = pictures_->DrawKept(dc_, key, x, y, [&](HDC dc, int left, int top) {
         Painter on(dc, dpi_, fonts_);
         on.SetPalette(palette_);
-        on.origin_ = POINT{origin_.x + x, origin_.y + y};
+        // The area's corner (x, y) lands at (left, top) of the kept picture.
+        on.origin_ = POINT{origin_.x + x - left, origin_.y + y - top};
         on.graphics_->TranslateTransform(static_cast<Gdiplus::REAL>(-on.origin_.x),
                                          static_cast<Gdiplus::REAL>(-on.origin_.y));
         parts(on);

@@ -91,5 +91,52 @@ TEST(PictureCache, KeepsToTheTargetsClipAndRefusesAPictureTheListDoesNotHave) {
     EXPECT_EQ(Differing(canvas.Pixels(16, 48), std::vector<COLORREF>(48 * 16, back)), 0) << "outside the clip";
 }
 
+// Pictures share one sheet: it grows as they come, starts over when the largest is full, and
+// every copy is its own picture, not a neighbour's.
+TEST(PictureCache, TheSheetGrowsThenStartsOverAndEveryCopyIsItsOwnPicture) {
+    PictureCache cache;
+    Canvas canvas;
+    static const char kBlocks = 0;
+    const auto block = [&](int i, int size) {
+        const COLORREF colour = RGB(10 * i, 255 - 10 * i, 40);
+        return cache.DrawKept(canvas.dc.get(), PictureCache::Key{&kBlocks, i, 0, size, size, RGB(255, 255, 255)}, 0, 0,
+                              [&](HDC dc, int left, int top) {
+                                  const RECT r{left + 1, top + 1, left + size - 1, top + size - 1};  // a white rim
+                                  SetDCBrushColor(dc, colour);
+                                  FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+                              });
+    };
+    const auto shows = [&](int i) {
+        return GetPixel(canvas.dc.get(), 8, 8) == RGB(10 * i, 255 - 10 * i, 40) &&
+               GetPixel(canvas.dc.get(), 0, 0) == RGB(255, 255, 255);
+    };
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(block(i, 16));
+        EXPECT_TRUE(shows(i)) << i;
+    }
+    EXPECT_EQ(cache.SheetSize().cx * cache.SheetSize().cy, 256 * 128) << "small pictures: the first sheet";
+    for (int i = 0; i < 12; ++i) {  // copies now, each still its own
+        ASSERT_TRUE(block(i, 16));
+        EXPECT_TRUE(shows(i)) << i;
+    }
+    EXPECT_EQ(cache.Count(), 12u);
+    // Four dials of 500 pixels fill the largest sheet; the fifth starts it over.
+    for (int i = 12; i < 16; ++i) {
+        ASSERT_TRUE(block(i, 500));
+        EXPECT_TRUE(shows(i)) << i;
+    }
+    EXPECT_EQ(cache.SheetSize().cx, PictureCache::kMaxSheet);
+    EXPECT_EQ(cache.SheetSize().cy, PictureCache::kMaxSheet);
+    EXPECT_EQ(cache.Count(), 16u) << "the pictures moved over to the larger sheet";
+    for (int i = 0; i < 16; i += 5) {
+        ASSERT_TRUE(block(i, i < 12 ? 16 : 500));
+        EXPECT_TRUE(shows(i)) << i << " after growing";
+    }
+    ASSERT_TRUE(block(16, 500));
+    EXPECT_TRUE(shows(16));
+    EXPECT_EQ(cache.Count(), 1u) << "the largest sheet was full: started over";
+    EXPECT_FALSE(block(17, PictureCache::kMaxSheet + 1)) << "larger than any sheet: drawn by the caller";
+}
+
 }  // namespace
 }  // namespace quillon::win32

@@ -272,7 +272,7 @@ void TGdiPlusCanvas::DrawImage(std::string_view source, const html::TRect& dest)
             const PictureCache::Key key{list, index, stretched ? 1 : 0, dest.Width(), dest.Height(),
                                         RGB(static_cast<BYTE>(under >> 16), static_cast<BYTE>(under >> 8),
                                             static_cast<BYTE>(under))};
-            drawn = kept_->DrawKept(dc, key, dest.Left, dest.Top, [&](HDC into) { draw(into, 0, 0); });
+            drawn = kept_->DrawKept(dc, key, dest.Left, dest.Top, [&](HDC into, int left, int top) { draw(into, left, top); });
         }
         if (!drawn) draw(dc, dest.Left, dest.Top);
         g_.ReleaseHDC(dc);
