@@ -77,7 +77,8 @@ bool PictureCache::Draw(HDC target, HIMAGELIST list, int index, int x, int y, CO
     if (!list || index < 0 || index >= ImageList_GetImageCount(list) || !ImageList_GetIconSize(list, &cx, &cy))
         return false;
     return DrawKept(target, Key{list, index, 0, cx, cy, background}, x, y,
-                    [&](HDC dc, int left, int top) { ImageList_Draw(list, index, dc, left, top, ILD_TRANSPARENT); });
+                    [&](HDC dc, int left, int top) { ImageList_Draw(list, index, dc, left, top, ILD_TRANSPARENT); }) ||
+           ImageList_Draw(list, index, target, x, y, ILD_TRANSPARENT) != FALSE;  // not kept: drawn straight
 }
 
 bool PictureCache::DrawKept(HDC target, const Key& key, int x, int y, const Drawing& draw) {

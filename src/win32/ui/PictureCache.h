@@ -42,8 +42,9 @@ public:
     PictureCache& operator=(const PictureCache&) = delete;
 
     // Draws picture `index` of `list` at (`x`, `y`) of `target` over `background` (the colour
-    // the target has there), as ImageList_Draw with ILD_TRANSPARENT would. The target's clip
-    // applies. False when nothing was drawn (no such picture, no GDI resources left).
+    // the target has there), as ImageList_Draw with ILD_TRANSPARENT would (and with it, when the
+    // picture cannot be kept). The target's clip applies. False when nothing was drawn (no such
+    // picture).
     bool Draw(HDC target, HIMAGELIST list, int index, int x, int y, COLORREF background);
     // Copies the picture `key` names to (`x`, `y`) of `target`; the first time it is made by
     // `draw` over key.background. False when it could not be kept (too large, no GDI resources
