@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "util/Fingerprint.h"
 #include "win32/util/WinString.h"
 
 namespace quillon::win32 {
@@ -36,22 +37,10 @@ Painter::Painter(HDC dc, UINT dpi, FontCache& fonts, PictureCache* pictures)
     SetBkMode(dc, TRANSPARENT);
 }
 
-namespace {
-
-std::uint64_t Fnv(std::uint64_t h, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-        h ^= (v >> (8 * i)) & 0xFF;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-}  // namespace
-
 std::uint64_t SteadyKey(std::initializer_list<std::uint64_t> values) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const std::uint64_t v : values) h = Fnv(h, v);
-    return h;
+    Fingerprint f;
+    for (const std::uint64_t v : values) f.Word(v);
+    return f.Value();
 }
 
 void Painter::DrawSteady(const ui::TBounds& area, ui::TColor under, std::uint64_t what,
@@ -66,10 +55,10 @@ void Painter::DrawSteady(const ui::TBounds& area, ui::TColor under, std::uint64_
     const auto quarter = [](float v) { return static_cast<std::uint64_t>(std::lround(v * 4.0f)) & 0xFF; };
     const float fx = Sf(area.Left) - static_cast<float>(origin_.x) - static_cast<float>(r.left);
     const float fy = Sf(area.Top) - static_cast<float>(origin_.y) - static_cast<float>(r.top);
-    std::uint64_t detail = Fnv(14695981039346656037ull, dpi_);
-    detail = Fnv(detail, (quarter(fx) << 8) | quarter(fy));
-    detail = Fnv(detail, palette_ ? 1 : 0);
-    if (palette_) detail = Fnv(Fnv(Fnv(detail, palette_->Window), palette_->WindowText), palette_->Highlight);
+    const std::uint64_t detail =
+        palette_ ? SteadyKey({dpi_, (quarter(fx) << 8) | quarter(fy), 1, palette_->Window, palette_->WindowText,
+                              palette_->Highlight})
+                 : SteadyKey({dpi_, (quarter(fx) << 8) | quarter(fy), 0});
     static const char kSteady = 0;  // the cache's name for these pictures
     const PictureCache::Key key{&kSteady, static_cast<std::int64_t>(what), static_cast<std::int64_t>(detail),
                                 r.right - r.left + 2, r.bottom - r.top + 2, ToColorRef(C(under))};

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "ui/grid/GridCells.h"
+#include "util/Fingerprint.h"
 #include "win32/ui/SystemContrast.h"
 #include "win32/util/WinString.h"
 
@@ -40,11 +41,6 @@ std::pair<std::string, std::string> SplitHeader(const std::string& text) {
     }
     if (best == std::string::npos) return {text, {}};
     return {text.substr(0, best), text.substr(best + 1)};
-}
-
-void Mix(std::uint64_t& h, std::string_view s) {
-    for (unsigned char ch : s) h = (h ^ ch) * 1099511628211ULL;
-    h = (h ^ 0xFF) * 1099511628211ULL;  // separator: "ab","c" differs from "a","bc"
 }
 
 std::wstring BalloonText(const std::string& utf8) {
@@ -141,15 +137,14 @@ POINT ProcessGridWindow::CellScreenTopLeft(int row, int col) const {
 }
 
 std::uint64_t ProcessGridWindow::RowFingerprint(int row) const {
-    std::uint64_t h = 14695981039346656037ULL;
+    Fingerprint f;
     const ui::TStringGrid& g = model_.gridProcesses;
     for (int c = 0; c < g.ColCount(); ++c) {
-        Mix(h, g.Cell(c, row));
-        const ui::TColor back = model_.gridProcessesGetCellGradient(c, row, 0xFFFFFF);
-        h = (h ^ back) * 1099511628211ULL;
+        f.Text(g.Cell(c, row));
+        f.Word(model_.gridProcessesGetCellGradient(c, row, 0xFFFFFF));
     }
-    if (const TProcessInfo* e = model_.EntryOf(row)) h = (h ^ e->byNewPriority) * 1099511628211ULL;  // the pie
-    return h | 1;  // 0 marks a row never painted
+    if (const TProcessInfo* e = model_.EntryOf(row)) f.Byte(e->byNewPriority);  // the pie
+    return f.Value() | 1;  // 0 marks a row never painted
 }
 
 void ProcessGridWindow::InvalidateRow(int row) {
