@@ -4,6 +4,7 @@
 # and its growth. A benchmark, not a test: it prints medians. Arguments go to cost_bench.exe,
 # e.g. scripts/cost-bench.sh --only startup --runs 9
 # Builds build/mingw first when needed. Uses the build's own Wine prefix and display.
+# Its lines are passed on as they come, so a long run written to a file shows how far it got.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$ROOT"
@@ -15,4 +16,4 @@ source scripts/wine-env.sh
 wine_env_start_xvfb >/dev/null
 wine_env_prefix >/dev/null
 trap wine_env_stop EXIT
-(cd "$BUILD" && wine cost_bench.exe "$@" 2>&1 | grep -v -e '^[0-9a-f]*:fixme:' -e wine32 -e multiarch -e 'i386')
+(cd "$BUILD" && wine cost_bench.exe "$@" 2>&1 | grep --line-buffered -v -e '^[0-9a-f]*:fixme:' -e wine32 -e multiarch -e 'i386')
