@@ -263,25 +263,27 @@ void MainWindow::CreateMonitors() {
     perfMon_ = sysMon_->ProcessorCounters();
     form_->load.SetMonitors(sysMon_.get(), perfMon_);
     form_->load.InitCoreCounters();
+    // One request for the repaint of all three: a machine with many processors changes most of
+    // its core gauges every second.
     sysMon_->SetOnInterval([this] {
         // Free memory changes by a few KiB nearly every second; repaint only what shows it.
         ui::TLoadDisplay& d = form_->load;
+        win32::RepaintRegion changed;
         const std::vector<ui::TPieSlice> slices = d.Chart1.Slices;
         const double gauge = d.gaugeMemoryStatus.Value;
         const std::string texts = d.lblFree.Text + '|' + d.lblUsed.Text + '|' + d.lblisgm.Text;
         d.ShowMemoryStatus();
         if (MemoryDisplayMoved(slices, d.Chart1.Slices) || std::abs(gauge - d.gaugeMemoryStatus.Value) >= 0.005)
-            InvalidateDesign(layout_.memoryDisplay);
+            changed.Add(DesignRect(layout_.memoryDisplay));
         if (texts != d.lblFree.Text + '|' + d.lblUsed.Text + '|' + d.lblisgm.Text)
-            InvalidateDesign({layout_.freeRow.Left, layout_.freeRow.Top, layout_.freeRow.Width,
-                              layout_.allRow.Bottom() - layout_.freeRow.Top});
-    });
-    perfMon_->SetOnInterval([this] {
+            changed.Add(DesignRect({layout_.freeRow.Left, layout_.freeRow.Top, layout_.freeRow.Width,
+                                    layout_.allRow.Bottom() - layout_.freeRow.Top}));
         std::vector<double> before;
-        for (const auto& g : form_->load.coreGauges) before.push_back(g.Value);
-        form_->load.ShowCoreLoads();
-        for (std::size_t i = 0; i < form_->load.coreGauges.size(); ++i)
-            if (form_->load.coreGauges[i].Value != before[i]) InvalidateDesign(form_->load.coreGauges[i].Bounds);
+        for (const auto& g : d.coreGauges) before.push_back(g.Value);
+        d.ShowCoreLoads();
+        for (std::size_t i = 0; i < d.coreGauges.size(); ++i)
+            if (d.coreGauges[i].Value != before[i]) changed.Add(DesignRect(d.coreGauges[i].Bounds));
+        changed.Invalidate(hwnd_);
     });
 }
 

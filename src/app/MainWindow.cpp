@@ -264,9 +264,13 @@ HFONT MainWindow::ChildFont() {
 
 // ---- layout and painting ----
 
+RECT MainWindow::DesignRect(const ui::TBounds& b) const {
+    return RECT{win32::Scale(b.Left, dpi_), win32::Scale(b.Top, dpi_), win32::Scale(b.Right(), dpi_) + 1,
+                win32::Scale(b.Bottom(), dpi_) + 1};
+}
+
 void MainWindow::InvalidateDesign(const ui::TBounds& b) const {
-    RECT rc{win32::Scale(b.Left, dpi_), win32::Scale(b.Top, dpi_), win32::Scale(b.Right(), dpi_) + 1,
-            win32::Scale(b.Bottom(), dpi_) + 1};
+    const RECT rc = DesignRect(b);
     InvalidateRect(hwnd_, &rc, FALSE);
 }
 

@@ -46,6 +46,7 @@
 #include "win32/ui/Bindings.h"
 #include "win32/ui/ButtonBlinker.h"
 #include "win32/ui/DrawnIcons.h"
+#include "win32/ui/RepaintRegion.h"
 #include "win32/ui/ProcessGrid.h"
 #include "win32/ui/TourBubble.h"
 #include "win32/ui/UpdateWizardWindow.h"
@@ -133,6 +134,7 @@ private:
     // invalidates itself when it is rebuilt).
     void Refresh(bool everything = true);
     void InvalidateDesign(const ui::TBounds& b) const;
+    RECT DesignRect(const ui::TBounds& b) const;  // client pixels, one pixel more right and below
     bool OnCard(int card) const;
     void OnPaint();
     LRESULT OnNcHitTest(POINT screen) const;

@@ -147,19 +147,27 @@ std::uint64_t ProcessGridWindow::RowFingerprint(int row) const {
     return f.Value() | 1;  // 0 marks a row never painted
 }
 
-void ProcessGridWindow::InvalidateRow(int row) {
-    if (!hwnd_ || row < 0) return;
+bool ProcessGridWindow::RowArea(int row, RECT& area) const {
+    if (!hwnd_ || row < 0) return false;
     int slot = 0;
     if (row > 0) {
-        if (row < topRow_ || row > topRow_ + PageRows()) return;  // out of view (the last one may show in part)
+        if (row < topRow_ || row > topRow_ + PageRows()) return false;  // out of view (the last one may show in part)
         slot = 1 + row - topRow_;
     }
-    RECT rc{0, MulDiv(slot * kRowHeight, static_cast<int>(dpi_), 96), 0,
-            MulDiv((slot + 1) * kRowHeight, static_cast<int>(dpi_), 96)};
     RECT client{};
     GetClientRect(hwnd_, &client);
-    rc.right = client.right;
-    InvalidateRect(hwnd_, &rc, FALSE);
+    area = RECT{0, MulDiv(slot * kRowHeight, static_cast<int>(dpi_), 96), client.right,
+                MulDiv((slot + 1) * kRowHeight, static_cast<int>(dpi_), 96)};
+    return true;
+}
+
+void ProcessGridWindow::InvalidateRow(int row, RepaintRegion* gathered) {
+    RECT area{};
+    if (!RowArea(row, area)) return;
+    if (gathered)
+        gathered->Add(area);
+    else
+        InvalidateRect(hwnd_, &area, FALSE);
     ++invalidatedRows_;
 }
 
@@ -205,18 +213,22 @@ void ProcessGridWindow::ModelChanged() {
         ScrollTo(top);
         for (int r = 0; r < rows; ++r) fingerprints_[static_cast<std::size_t>(r)] = 0;
     }
-    // Rows in view whose content changed, and the rows that were removed or added at the end.
+    // Rows in view whose content changed, and the rows that were removed or added at the end:
+    // asked for in one request.
+    RepaintRegion changed;
     const int lastInView = std::min(rows - 1, topRow_ + page);
     for (int r = 0; r <= lastInView; r = r == 0 ? topRow_ : r + 1) {
         const std::uint64_t fp = RowFingerprint(r);
         if (fp != fingerprints_[static_cast<std::size_t>(r)]) {
             fingerprints_[static_cast<std::size_t>(r)] = fp;
-            InvalidateRow(r);
+            InvalidateRow(r, &changed);
         }
     }
     if (rows < oldRows) {
-        for (int r = std::max(rows, topRow_); r <= std::min(oldRows - 1, topRow_ + page); ++r) InvalidateRow(r);
+        for (int r = std::max(rows, topRow_); r <= std::min(oldRows - 1, topRow_ + page); ++r)
+            InvalidateRow(r, &changed);
     }
+    changed.Invalidate(hwnd_);
     tipCol_ = tipRow_ = -2;  // the balloon's text may have changed
     FitColumns();
 }

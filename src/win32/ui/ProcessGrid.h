@@ -26,6 +26,7 @@
 #include "win32/ui/PaintBuffer.h"
 #include "win32/ui/PictureCache.h"
 #include "win32/ui/Painter.h"
+#include "win32/ui/RepaintRegion.h"
 #include "win32/util/UniqueHandle.h"
 
 namespace quillon::win32 {
@@ -87,7 +88,10 @@ private:
     void PaintRows(HDC dc, const RECT& clip);
     void PaintPriorityDisc(Painter& p, const ui::TBounds& disc, const ui::TPriorityPie& pie, ui::TColor back);
     void PaintCell(Painter& p, const ui::TGridColumnSpan& col, int row, int y, ui::TColor back, ui::TColor ink);
-    void InvalidateRow(int row);
+    // The row's strip across the window, client pixels; false when it is out of view.
+    bool RowArea(int row, RECT& area) const;
+    // Repaints the row, or adds it to `gathered` to be asked for together with others.
+    void InvalidateRow(int row, RepaintRegion* gathered = nullptr);
     void UpdateScrollBar();
     void ScrollTo(int topRow);
     void Select(int row, bool notify);

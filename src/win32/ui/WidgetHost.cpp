@@ -171,14 +171,6 @@ void WidgetHost::PaintTo(HDC dc, const RECT& client, ui::TColor background, cons
     access_.NotifyChanges(window_);  // what was painted is what a screen reader is told
 }
 
-namespace {
-struct HrgnTraits {
-    static HRGN invalid() noexcept { return nullptr; }
-    static void close(HRGN h) noexcept { ::DeleteObject(h); }
-};
-using unique_hrgn = unique_any<HRGN, HrgnTraits>;
-}  // namespace
-
 void WidgetHost::Paint(ui::TColor background, const std::function<void(Painter&)>& extra) {
     // Several controls changed apart from each other (two core gauges): only they are painted,
     // not everything in the rectangle round them. The paint DC is clipped to the region, so

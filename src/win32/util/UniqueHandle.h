@@ -63,6 +63,10 @@ struct HbitmapTraits {
     static HBITMAP invalid() noexcept { return nullptr; }
     static void close(HBITMAP h) noexcept { ::DeleteObject(h); }
 };
+struct HrgnTraits {
+    static HRGN invalid() noexcept { return nullptr; }
+    static void close(HRGN h) noexcept { ::DeleteObject(h); }
+};
 struct HiconTraits {
     static HICON invalid() noexcept { return nullptr; }
     static void close(HICON h) noexcept { ::DestroyIcon(h); }
@@ -81,6 +85,7 @@ using unique_hfile = unique_any<HANDLE, HandleInvalidTraits>;
 using unique_hfont = unique_any<HFONT, HfontTraits>;
 using unique_hbrush = unique_any<HBRUSH, HbrushTraits>;
 using unique_hbitmap = unique_any<HBITMAP, HbitmapTraits>;
+using unique_hrgn = unique_any<HRGN, HrgnTraits>;
 using unique_hicon = unique_any<HICON, HiconTraits>;
 using unique_hdc = unique_any<HDC, HdcTraits>;
 using unique_hmodule = unique_any<HMODULE, HmoduleTraits>;
