@@ -2,6 +2,8 @@
 
 #include "E2eSupport.h"
 #include "Screenshot.h"
+#include "ui/load/LoadDisplay.h"
+#include "ui/modes/Looks.h"
 #include "ui/window/MainLayout.h"
 
 namespace quillon::e2e {
@@ -24,6 +26,30 @@ TEST(MainWindowE2e, PagesAndLooksRenderAndAreSavedAsScreenshots) {
     RunningApp q;
     ASSERT_NE(q.window, nullptr);
     Sleep(2500);  // the monitors deliver their first samples
+    {
+        // The load panel follows the machine without any input: a child that keeps a core busy
+        // and takes memory shows in the core gauges and in the memory rows within seconds.
+        const ui::TMainLayout l = q.Layout();
+        const auto client = [&](const ui::TBounds& b) {
+            return RECT{q.S(b.Left), q.S(b.Top), q.S(b.Right()), q.S(b.Bottom())};
+        };
+        // The gauges' place: one per processor and the total, laid out under the bevel.
+        const ui::TBounds bevel = l.bvlCPUCores;
+        const ui::TCoreGaugeLayout gauges = ui::LayoutCoreGauges(
+            static_cast<int>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)) + 1, bevel,
+            {bevel.Left, bevel.Bottom(), 84, 22}, {bevel.Left + 94, bevel.Bottom(), 220, 22}, l.pnlBadGuys, ui::TLookState{});
+        ASSERT_FALSE(gauges.Gauges.empty());
+        const ui::TBounds first = gauges.Gauges.front().Bounds, last = gauges.Gauges.back().Bounds;
+        const RECT cores = client({bevel.Left, first.Top, bevel.Width, last.Bottom() - first.Top});
+        const RECT rows = client({l.freeRow.Left, l.freeRow.Top, l.freeRow.Width, l.allRow.Bottom() - l.freeRow.Top});
+        const std::vector<unsigned> coresBefore = ClientPixels(q.window, cores);
+        const std::vector<unsigned> rowsBefore = ClientPixels(q.window, rows);
+        StartedProcess child = StartBeside(L"quillon_test_child.exe", L"--busy --alloc 300 --no-stdin --exit-after 20000");
+        ASSERT_TRUE(child.process);
+        EXPECT_TRUE(WaitFor([&] { return ClientPixels(q.window, cores) != coresBefore; }, 10000)) << "core gauges";
+        EXPECT_TRUE(WaitFor([&] { return ClientPixels(q.window, rows) != rowsBefore; }, 10000)) << "memory rows";
+        TerminateProcess(child.process.get(), 0);
+    }
     // Three looks on the collapsed home page: each click on the memory display moves on.
     for (const wchar_t* look : {L"home_look_classicblue", L"home_look_modern", L"home_look_classic"}) {
         EXPECT_TRUE(SaveWindowShot(q.window, look));

@@ -257,6 +257,29 @@ TEST(ProcessGridWindow, RebuildRepaintsOnlyRowsThatChanged) {
     rig.table.Set(30, outOfView);
     rig.Rebuild();
     EXPECT_EQ(rig.grid.TakeInvalidatedRowCount(), 1);
+
+    // Two changed rows apart: both strips are asked for (in one region), the row between not.
+    ShowWindow(rig.parent.hwnd(), SW_SHOWNOACTIVATE);  // a hidden window keeps no update region
+    UpdateWindow(rig.parent.hwnd());
+    ValidateRect(rig.grid.hwnd(), nullptr);
+    for (int i : {4, 7}) {
+        TProcessInfo changed = rig.table.Get(i);
+        changed.i64MemAfter = 9;
+        rig.table.Set(i, changed);
+    }
+    rig.Rebuild();
+    EXPECT_EQ(rig.grid.TakeInvalidatedRowCount(), 2);
+    unique_any<HRGN, HrgnTraits> update(CreateRectRgn(0, 0, 0, 0));
+    ASSERT_NE(GetUpdateRgn(rig.grid.hwnd(), update.get(), FALSE), ERROR);
+    const int x = 300;
+    const auto rowShows = [&](int row) {  // row 0 is the header; table row i is grid row i + 1
+        const int y = (row + 1) * kRow + kRow / 2;
+        return PtInRegion(update.get(), x, y) != FALSE;
+    };
+    EXPECT_TRUE(rowShows(4));
+    EXPECT_TRUE(rowShows(7));
+    EXPECT_FALSE(rowShows(5));
+    EXPECT_FALSE(rowShows(2));
 }
 
 // For screen readers a row object stays with its process when the rows move, and answers
