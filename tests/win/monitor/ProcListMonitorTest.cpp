@@ -110,9 +110,11 @@ TEST_F(ProcListMonitorTest, BusyChildShowsACpuShareWellAboveAnIdleOne) {
         busyShare = std::max(busyShare, Record(busy.Pid()).Performance.CPUUsage);
         idleShare = std::min(idleShare, Record(idle.Pid()).Performance.CPUUsage);
     }
-    EXPECT_GT(busyShare, 10.0);
+    // The share is of all processors together: one spinning thread fills one of them.
+    const double oneProcessor = 100.0 / static_cast<double>(std::max<DWORD>(1, GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)));
+    EXPECT_GT(busyShare, oneProcessor / 2);
     EXPECT_LE(busyShare, 100.0);
-    EXPECT_LT(idleShare, 2.0);
+    EXPECT_LT(idleShare, std::min(2.0, oneProcessor / 4));
 }
 
 TEST_F(ProcListMonitorTest, IsSuspendedFollowsSuspendAndResume) {
