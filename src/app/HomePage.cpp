@@ -12,6 +12,7 @@
 #include "ui/HtmlText.h"
 #include "ui/ticker/TickerResult.h"
 #include "win32/ui/Dpi.h"
+#include "win32/ui/RepaintRegion.h"
 #include "win32/ui/Widgets.h"
 #include "win32/util/WinString.h"
 

@@ -46,7 +46,6 @@
 #include "win32/ui/Bindings.h"
 #include "win32/ui/ButtonBlinker.h"
 #include "win32/ui/DrawnIcons.h"
-#include "win32/ui/RepaintRegion.h"
 #include "win32/ui/ProcessGrid.h"
 #include "win32/ui/TourBubble.h"
 #include "win32/ui/UpdateWizardWindow.h"
