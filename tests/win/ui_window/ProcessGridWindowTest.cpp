@@ -269,7 +269,7 @@ TEST(ProcessGridWindow, RebuildRepaintsOnlyRowsThatChanged) {
     }
     rig.Rebuild();
     EXPECT_EQ(rig.grid.TakeInvalidatedRowCount(), 2);
-    unique_any<HRGN, HrgnTraits> update(CreateRectRgn(0, 0, 0, 0));
+    unique_hrgn update(CreateRectRgn(0, 0, 0, 0));
     ASSERT_NE(GetUpdateRgn(rig.grid.hwnd(), update.get(), FALSE), ERROR);
     const int x = 300;
     const auto rowShows = [&](int row) {  // row 0 is the header; table row i is grid row i + 1
